@@ -1,0 +1,82 @@
+#pragma once
+// RAII layer over one SQLite connection: open, batches, prepared statements, transactions.
+// A Connection is not thread-safe; DatabaseHandle (database_handle.hpp) serialises access.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kovalin::db {
+
+struct ConnectionCloser {
+    void operator()(sqlite3* connection) const noexcept;
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const noexcept;
+};
+
+class Statement {
+public:
+    enum class Step { Row, Done };
+
+    [[nodiscard]] Statement& bind(int index, std::string_view text);
+    [[nodiscard]] Statement& bind(int index, std::int64_t number);
+    // Runs to the next row; the error is SQLite's own message text.
+    [[nodiscard]] std::expected<Step, std::string> step();
+    // Runs a statement that returns no rows.
+    [[nodiscard]] std::expected<void, std::string> run();
+
+    [[nodiscard]] std::expected<std::string, std::string> text_column(int index) const;
+    [[nodiscard]] std::expected<std::int64_t, std::string> integer_column(int index) const;
+    [[nodiscard]] std::expected<std::uint32_t, std::string> u32_column(int index) const;
+
+private:
+    friend class Connection;
+    Statement(sqlite3* connection, sqlite3_stmt* statement) : connection_(connection), statement_(statement) {}
+    [[nodiscard]] std::string column_name(int index) const;
+
+    sqlite3* connection_;  // not owned: the Connection outlives its statements
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement_;
+    std::optional<std::string> bind_error_;
+};
+
+class Connection {
+public:
+    // Opens read-write, creating the file if absent; URI names allowed; no SQLite-level mutex
+    // (callers serialise); busy timeout 5000 ms.
+    [[nodiscard]] static std::expected<Connection, std::string> open(const std::filesystem::path& file);
+
+    [[nodiscard]] std::expected<void, std::string> execute_batch(const char* sql);
+    [[nodiscard]] std::expected<Statement, std::string> prepare(std::string_view sql);
+    [[nodiscard]] std::string last_error() const;
+    [[nodiscard]] sqlite3* raw() const noexcept { return connection_.get(); }
+
+private:
+    explicit Connection(sqlite3* connection) : connection_(connection) {}
+    std::unique_ptr<sqlite3, ConnectionCloser> connection_;
+};
+
+// Rolls back in its destructor unless commit() succeeded.
+class Transaction {
+public:
+    [[nodiscard]] static std::expected<Transaction, std::string> begin(Connection& connection);
+    [[nodiscard]] std::expected<void, std::string> commit();
+    Transaction(Transaction&& other) noexcept;
+    Transaction& operator=(Transaction&&) = delete;
+    Transaction(const Transaction&) = delete;
+    ~Transaction();
+
+private:
+    explicit Transaction(Connection& connection) : connection_(&connection) {}
+    Connection* connection_;
+    bool open_ = true;
+};
+
+}  // namespace kovalin::db
