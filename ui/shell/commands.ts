@@ -1,0 +1,87 @@
+import type { Channel } from './channel'
+
+/** A verse as the native Bible commands answer it. */
+export interface NativeVerse {
+  book: string
+  bookShort: string
+  chapter: number
+  verse: number
+  text: string
+  translation: string
+}
+
+export interface NativeBook {
+  longName: string
+  shortName: string
+  chapters: number
+  testament: 'OT' | 'NT'
+}
+
+export interface MonitorInfo {
+  name: string
+  width: number
+  height: number
+  scaleFactor: number
+  isPrimary: boolean
+}
+
+export interface UpdateCheck {
+  hasUpdate: boolean
+  currentVersion: string
+  availableVersion: string | null
+}
+
+export interface UpdateInstallResult {
+  status: 'notConfigured' | 'upToDate'
+  currentVersion: string
+  version: string | null
+}
+
+export type UpdateInstallEvent =
+  | { event: 'Started'; data: { contentLength: number | null } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Installing' }
+  | { event: 'Finished' }
+
+/** The only key the native secret commands accept. */
+export const REFRESH_TOKEN_SECRET_KEY = 'kovalin:rt'
+
+type NoArgs = Record<string, never>
+
+/**
+ * Every native command with its argument record and its result.
+ * `invoke` is typed from this map, so a misspelt command or key fails to compile.
+ */
+export interface NativeCommands {
+  search_verses: { args: { query: string; translation: string }; result: NativeVerse[] }
+  get_chapter: {
+    args: { book: string; chapter: number; translation: string }
+    result: NativeVerse[]
+  }
+  get_book_list: { args: NoArgs; result: NativeBook[] }
+  get_verse: {
+    args: { book: string; chapter: number; verse: number; translation: string }
+    result: NativeVerse | null
+  }
+  save_local_note: { args: { id: string; content: string }; result: null }
+  load_local_note: { args: { id: string }; result: string | null }
+  list_local_notes: { args: NoArgs; result: string[] }
+  delete_local_note: { args: { id: string }; result: null }
+  read_secret: { args: { key: typeof REFRESH_TOKEN_SECRET_KEY }; result: string | null }
+  write_secret: { args: { key: typeof REFRESH_TOKEN_SECRET_KEY; value: string }; result: null }
+  delete_secret: { args: { key: typeof REFRESH_TOKEN_SECRET_KEY }; result: null }
+  set_fullscreen: { args: { fullscreen: boolean }; result: null }
+  get_display_monitors: { args: NoArgs; result: MonitorInfo[] }
+  open_presenter_window: { args: { url: string; monitorIndex?: number | null }; result: null }
+  close_presenter_window: { args: NoArgs; result: null }
+  check_app_update: { args: NoArgs; result: UpdateCheck }
+  install_app_update: {
+    args: { onEvent: Channel<UpdateInstallEvent> }
+    result: UpdateInstallResult
+  }
+  start_window_drag: { args: NoArgs; result: null }
+}
+
+export type CommandName = keyof NativeCommands
+export type CommandArgs<C extends CommandName> = NativeCommands[C]['args']
+export type CommandResult<C extends CommandName> = NativeCommands[C]['result']

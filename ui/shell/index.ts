@@ -1,0 +1,23 @@
+import { dispatchChannel } from './channel'
+import { dispatchEvent } from './events'
+
+export { Channel } from './channel'
+export { emit, listen, unlisten, isValidEventName } from './events'
+export type { EventHandler, UnlistenFn } from './events'
+export { currentWindowLabel, isDesktopShell, ShellError } from './host'
+export { invoke } from './invoke'
+export * from './commands'
+
+declare global {
+  interface Window {
+    __kovalinShell?: {
+      dispatchEvent: (name: string, payload: unknown) => void
+      dispatchChannel: (channelId: number, message: unknown) => void
+    }
+  }
+}
+
+// The host delivers events and channel messages by calling into this object.
+if (typeof window !== 'undefined') {
+  window.__kovalinShell = { dispatchEvent, dispatchChannel }
+}
