@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,8 +28,8 @@ class Statement {
 public:
     enum class Step { Row, Done };
 
-    [[nodiscard]] Statement& bind(int index, std::string_view text);
-    [[nodiscard]] Statement& bind(int index, std::int64_t number);
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, std::int64_t number);
     // Runs to the next row; the error is SQLite's own message text.
     [[nodiscard]] std::expected<Step, std::string> step();
     // Runs a statement that returns no rows.
@@ -46,6 +48,22 @@ private:
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement_;
     std::optional<std::string> bind_error_;
 };
+
+// Steps every row of `statement` through `read(const Statement&) -> std::expected<Record, std::string>`;
+// the first failure fails the whole query.
+template <typename Reader>
+auto collect_rows(Statement& statement, Reader read)
+    -> std::expected<std::vector<typename std::invoke_result_t<Reader, const Statement&>::value_type>, std::string> {
+    std::vector<typename std::invoke_result_t<Reader, const Statement&>::value_type> records;
+    while (true) {
+        auto stepped = statement.step();
+        if (!stepped) return std::unexpected(stepped.error());
+        if (*stepped == Statement::Step::Done) return records;
+        auto record = read(statement);
+        if (!record) return std::unexpected(record.error());
+        records.push_back(std::move(*record));
+    }
+}
 
 class Connection {
 public:

@@ -1,0 +1,25 @@
+#include "app/commands.hpp"
+
+#include "commands/bible_commands.hpp"
+#include "commands/note_commands.hpp"
+#include "commands/secret_commands.hpp"
+
+namespace kovalin::app {
+
+commands::CommandTable build_command_table() {
+    commands::CommandTable table;
+    commands::register_bible_commands(table);
+    commands::register_note_commands(table);
+    commands::register_secret_commands(table);
+    return table;
+}
+
+shell::CommandHandler make_command_handler(const commands::CommandTable& table, AppState& state) {
+    return [&table, &state](const shell::CommandCall& call, shell::CommandReply reply) {
+        const commands::CommandContext context{call.shell, call.window_label, state.database.get(),
+                                               state.secrets.get()};
+        reply(table.invoke(call.name, call.args, context));
+    };
+}
+
+}  // namespace kovalin::app

@@ -1,0 +1,29 @@
+#pragma once
+// The application's identity and fixed configuration.
+
+#include <string>
+#include <string_view>
+
+#include "shell/window_types.hpp"
+
+namespace kovalin::app {
+
+inline constexpr std::string_view product_name = "Kovalin";
+inline constexpr std::string_view version = "0.1.12";
+inline constexpr std::string_view identifier = "app.kovalin.desktop";
+inline constexpr std::string_view publisher = "Kovalin Team";
+inline constexpr std::string_view description = "Kovalin - Unified Christian Workspace";
+inline constexpr std::string_view main_window_label = "main";
+
+struct RemoteHosts {
+    std::string remote_service;  // space-separated host patterns
+    std::string bible_api;
+    std::string songpack_api;
+    std::string songpack_raw;
+};
+
+[[nodiscard]] RemoteHosts build_remote_hosts();
+[[nodiscard]] std::string content_security_policy(const RemoteHosts& hosts);
+[[nodiscard]] shell::WindowOptions main_window_options();
+
+}  // namespace kovalin::app

@@ -1,0 +1,12 @@
+#include "app/context.hpp"
+
+#include "app/commands.hpp"
+#include "app/config.hpp"
+
+namespace kovalin::app {
+
+AppContext create_app_context(std::span<const shell::EmbeddedAsset> assets) {
+    return AppContext{content_security_policy(build_remote_hosts()), assets, build_command_table()};
+}
+
+}  // namespace kovalin::app

@@ -1,0 +1,86 @@
+// Kovalin desktop entry point: context on a large-stack thread, then the shell and its loop.
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "app/build_settings.hpp"
+#include "app/commands.hpp"
+#include "app/config.hpp"
+#include "app/context.hpp"
+#include "app/stack_thread.hpp"
+#include "app/startup.hpp"
+#include "secrets/secret_store.hpp"
+#include "shell/embedded_assets.hpp"
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace {
+
+constexpr int context_failure_status = 101;
+
+bool has_flag(int argc, char** argv, std::string_view flag) {
+    for (int index = 1; index < argc; ++index)
+        if (argv[index] == flag) return true;
+    return false;
+}
+
+std::optional<kovalin::app::AppContext> build_context() {
+    std::optional<kovalin::app::AppContext> context;
+    const bool ran = kovalin::app::run_on_thread_with_stack(kovalin::app::context_stack_size, [&context] {
+        try {
+            context.emplace(kovalin::app::create_app_context(kovalin::shell::embedded_assets()));
+        } catch (...) {
+            context.reset();
+        }
+    });
+    if (!ran) {
+        std::cerr << "unable to create thread with 8MiB stack\n";
+        std::exit(context_failure_status);
+    }
+    return context;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    namespace app = kovalin::app;
+    auto context = build_context();
+    if (!context) {
+        std::cerr << "Kovalin could not create its application context\n";
+        return context_failure_status;
+    }
+
+    kovalin::shell::gtk::GtkShellOptions options{
+        std::string(app::identifier),
+        context->assets,
+        context->content_security_policy,
+        app::build::use_dev_server ? std::optional<std::string>(app::build::dev_server_url) : std::nullopt,
+        has_flag(argc, argv, "--automation"),
+        std::string(app::product_name),
+        std::string(app::version)};
+    auto shell = kovalin::shell::gtk::GtkShell::create(std::move(options));
+    if (!shell) {
+        std::cerr << "Error running Kovalin application: " << shell.error() << '\n';
+        return 0;
+    }
+
+    app::AppState state;
+    state.secrets = std::make_unique<kovalin::secrets::SystemSecretStore>();
+    (*shell)->set_command_handler(app::make_command_handler(context->commands, state));
+
+    auto& desktop = **shell;
+    desktop.run([&desktop, &state] {
+        if (auto created = desktop.create_window(app::main_window_options()); !created) {
+            std::cerr << app::setup_failure_message(created.error()) << '\n';
+            std::exit(EXIT_FAILURE);
+        }
+        const app::StartupServices services{[&desktop] { return desktop.app_data_dir(); }, std::cerr};
+        if (auto hook = app::run_startup_hook(state, services); !hook) {
+            std::cerr << app::setup_failure_message(hook.error()) << '\n';
+            std::exit(EXIT_FAILURE);
+        }
+    });
+    return 0;
+}

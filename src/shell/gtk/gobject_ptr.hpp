@@ -1,0 +1,23 @@
+#pragma once
+// RAII owners for the GLib/WebKit handles the backend keeps.
+
+#include <glib-object.h>
+
+#include <memory>
+
+namespace kovalin::shell::gtk {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const noexcept {
+        if (object != nullptr) g_object_unref(object);
+    }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GFreeDeleter {
+    void operator()(gpointer memory) const noexcept { g_free(memory); }
+};
+using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
+
+}  // namespace kovalin::shell::gtk

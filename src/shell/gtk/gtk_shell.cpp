@@ -1,0 +1,328 @@
+#include "shell/gtk/gtk_shell.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "shell/app_data_dir.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+
+namespace kovalin::shell::gtk {
+
+namespace {
+constexpr const char* scheme = "kovalin";
+constexpr const char* scheme_origin = "kovalin://app/";
+constexpr const char* message_handler_name = "kovalin";
+}  // namespace
+
+struct GtkShell::Context {
+    GObjectPtr<WebKitWebContext> web_context;
+    GtkWidget* automation_view = nullptr;  // the first window's view, handed to WebDriver
+};
+
+struct GtkShell::NativeWindow {
+    GtkShell* shell = nullptr;
+    std::string label;
+    GtkWidget* window = nullptr;  // owned by GTK until destroyed
+    WebKitWebView* view = nullptr;
+    GObjectPtr<WebKitUserContentManager> content_manager;
+    int width = 0;
+    int height = 0;
+};
+
+namespace {
+
+// Asset requests: answered from the embedded table; any other host is unknown.
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto* assets = static_cast<const AssetTable*>(data);
+    const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+    const auto answer = uri.starts_with(scheme_origin) ? assets->respond(webkit_uri_scheme_request_get_path(request))
+                                                       : assets->not_found();
+    GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer.body.size())));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), answer.reason.c_str());
+    webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* window = static_cast<GtkShell::NativeWindow*>(data);
+    GCharPtr text(jsc_value_to_json(value, 0));
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(jsc_value_get_context(value));
+    JSCContext* js_context = jsc_value_get_context(value);
+    window->shell->handle_script_message(
+        window->label, text ? text.get() : "null", [reply, js_context](const std::string& answer) {
+            GObjectPtr<JSCValue> result(jsc_value_new_string(js_context, answer.c_str()));
+            webkit_script_message_reply_return_value(reply, result.get());
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(js_context);
+        });
+    return TRUE;
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* window = static_cast<GtkShell::NativeWindow*>(data);
+    window->shell->notify_window_event(window->label, WindowEventKind::CloseRequested);
+    return FALSE;  // let GTK close it
+}
+
+gboolean on_configure_event(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* window = static_cast<GtkShell::NativeWindow*>(data);
+    if (event->width != window->width || event->height != window->height) {
+        window->width = event->width;
+        window->height = event->height;
+        window->shell->notify_window_event(window->label, WindowEventKind::Resized);
+    }
+    return FALSE;
+}
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+    auto* context = static_cast<GtkShell::Context*>(data);
+    return context->automation_view != nullptr ? WEBKIT_WEB_VIEW(context->automation_view) : nullptr;
+}
+
+struct AutomationInfo {
+    GtkShell::Context* context;
+    std::string name;
+    std::string version;
+};
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* info = static_cast<AutomationInfo*>(data);
+    WebKitApplicationInfo* application = webkit_application_info_new();
+    webkit_application_info_set_name(application, info->name.c_str());
+    webkit_automation_session_set_application_info(session, application);
+    webkit_application_info_unref(application);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), info->context);
+}
+
+std::string label_script(std::string_view label) {
+    return "window.__KOVALIN_WINDOW_LABEL__ = " + Json(label).dump() + ";";
+}
+
+int scale_of(GtkWidget* widget) { return std::max(1, gtk_widget_get_scale_factor(widget)); }
+
+}  // namespace
+
+GtkShell::GtkShell(GtkShellOptions options)
+    : options_(std::move(options)),
+      assets_(options_.assets, options_.content_security_policy),
+      context_(std::make_unique<Context>()) {}
+
+GtkShell::~GtkShell() {
+    for (auto& [label, window] : windows_)
+        if (window->window != nullptr) g_signal_handlers_disconnect_by_data(window->window, window.get());
+}
+
+std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::create(GtkShellOptions options) {
+    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("failed to initialize GTK: cannot open display");
+    std::unique_ptr<GtkShell> shell(new GtkShell(std::move(options)));
+
+    GObjectPtr<WebKitWebsiteDataManager> data_manager;
+    if (auto data_dir = shell->app_data_dir())
+        data_manager.reset(webkit_website_data_manager_new("base-data-directory", (*data_dir / "webview").c_str(),
+                                                           "base-cache-directory",
+                                                           (*data_dir / "webview-cache").c_str(), nullptr));
+    else
+        data_manager.reset(webkit_website_data_manager_new(nullptr));
+    shell->context_->web_context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    WebKitWebContext* web_context = shell->context_->web_context.get();
+    webkit_web_context_register_uri_scheme(web_context, scheme, on_scheme_request, &shell->assets_, nullptr);
+    if (shell->options_.automation) {
+        webkit_web_context_set_automation_allowed(web_context, TRUE);
+        auto* info = new AutomationInfo{shell->context_.get(), shell->options_.application_name,
+                                        shell->options_.application_version};
+        g_signal_connect_data(
+            web_context, "automation-started", G_CALLBACK(on_automation_started), info,
+            [](gpointer data, GClosure*) { delete static_cast<AutomationInfo*>(data); }, GConnectFlags{});
+    }
+    return shell;
+}
+
+void GtkShell::run(std::function<void()> on_ready) {
+    auto* callback = new std::function<void()>(std::move(on_ready));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        callback, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    gtk_main();
+}
+
+std::expected<std::filesystem::path, std::string> GtkShell::app_data_dir() const {
+    return resolve_app_data_dir(options_.identifier, [](const char* name) { return std::getenv(name); });
+}
+
+std::string GtkShell::page_url(std::string_view relative_url) const {
+    while (relative_url.starts_with('/')) relative_url.remove_prefix(1);
+    if (options_.dev_server_url) return *options_.dev_server_url + std::string(relative_url);
+    return scheme_origin + std::string(relative_url);
+}
+
+GtkShell::NativeWindow* GtkShell::find(std::string_view label) const {
+    const auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+std::expected<void, std::string> GtkShell::do_create_window(const WindowOptions& options) {
+    auto native = std::make_unique<NativeWindow>();
+    native->shell = this;
+    native->label = options.label;
+    native->content_manager.reset(webkit_user_content_manager_new());
+    WebKitUserContentManager* manager = native->content_manager.get();
+    g_signal_connect(manager, "script-message-with-reply-received::kovalin", G_CALLBACK(on_script_message),
+                     native.get());
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, message_handler_name, nullptr))
+        return std::unexpected("could not register the command bridge for window \"" + options.label + "\"");
+    WebKitUserScript* script =
+        webkit_user_script_new(label_script(options.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+
+    native->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_->web_context.get(),
+                                                "user-content-manager", manager, "is-controlled-by-automation",
+                                                options_.automation ? TRUE : FALSE, nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(native->view);
+    webkit_settings_set_enable_developer_extras(settings, std::getenv("KOVALIN_DEVTOOLS") != nullptr);
+    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    native->window = window;
+    gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(std::lround(options.inner_size.width)),
+                                static_cast<int>(std::lround(options.inner_size.height)));
+    if (options.min_inner_size) {
+        GdkGeometry hints{};
+        hints.min_width = static_cast<int>(std::lround(options.min_inner_size->width));
+        hints.min_height = static_cast<int>(std::lround(options.min_inner_size->height));
+        gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    gtk_window_set_resizable(GTK_WINDOW(window), options.resizable);
+    gtk_window_set_decorated(GTK_WINDOW(window), options.decorated);
+    gtk_window_set_keep_above(GTK_WINDOW(window), options.always_on_top);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), options.skip_taskbar);
+    if (options.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    if (options.transparent && gdk_screen_is_composited(gtk_widget_get_screen(window))) {
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
+            gtk_widget_set_visual(window, visual);
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(native->view, &clear);
+    }
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(native->view));
+
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), native.get());
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure_event), native.get());
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         auto* closing = static_cast<NativeWindow*>(data);
+                         GtkShell* shell = closing->shell;
+                         const std::string label = closing->label;
+                         closing->window = nullptr;
+                         shell->notify_window_event(label, WindowEventKind::Destroyed);
+                         shell->windows_.erase(label);
+                         if (shell->windows_.empty()) gtk_main_quit();
+                     }),
+                     native.get());
+
+    if (options_.automation && context_->automation_view == nullptr)
+        context_->automation_view = GTK_WIDGET(native->view);
+    webkit_web_view_load_uri(native->view, page_url(options.url).c_str());
+    if (options.visible) {
+        gtk_widget_show_all(window);
+        if (options.focused) gtk_window_present(GTK_WINDOW(window));
+    }
+    windows_.emplace(options.label, std::move(native));
+    return {};
+}
+
+bool GtkShell::do_has_window(std::string_view label) const { return find(label) != nullptr; }
+
+void GtkShell::do_close_window(std::string_view label) { gtk_widget_destroy(find(label)->window); }
+
+void GtkShell::do_show_window(std::string_view label) { gtk_widget_show_all(find(label)->window); }
+
+void GtkShell::do_focus_window(std::string_view label) { gtk_window_present(GTK_WINDOW(find(label)->window)); }
+
+void GtkShell::do_set_fullscreen(std::string_view label, bool fullscreen) {
+    auto* window = GTK_WINDOW(find(label)->window);
+    fullscreen ? gtk_window_fullscreen(window) : gtk_window_unfullscreen(window);
+}
+
+void GtkShell::do_set_always_on_top(std::string_view label, bool on_top) {
+    gtk_window_set_keep_above(GTK_WINDOW(find(label)->window), on_top);
+}
+
+void GtkShell::do_set_inner_size(std::string_view label, PhysicalSize size) {
+    GtkWidget* window = find(label)->window;
+    const int scale = scale_of(window);
+    gtk_window_resize(GTK_WINDOW(window), static_cast<int>(size.width) / scale, static_cast<int>(size.height) / scale);
+}
+
+void GtkShell::do_set_position(std::string_view label, PhysicalPosition position) {
+    GtkWidget* window = find(label)->window;
+    const int scale = scale_of(window);
+    gtk_window_move(GTK_WINDOW(window), position.x / scale, position.y / scale);
+}
+
+bool GtkShell::do_is_minimized(std::string_view label) const {
+    GdkWindow* surface = gtk_widget_get_window(find(label)->window);
+    return surface != nullptr && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+std::expected<void, std::string> GtkShell::do_start_dragging(std::string_view label) {
+    GtkWidget* window = find(label)->window;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return std::unexpected("no pointer device to drag the window with");
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(GTK_WINDOW(window), 1, x, y, GDK_CURRENT_TIME);
+    return {};
+}
+
+std::vector<Monitor> GtkShell::do_monitors() const {
+    std::vector<Monitor> monitors;
+    GdkDisplay* display = gdk_display_get_default();
+    const int count = display != nullptr ? gdk_display_get_n_monitors(display) : 0;
+    for (int index = 0; index < count; ++index) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, index);
+        GdkRectangle geometry{};
+        gdk_monitor_get_geometry(monitor, &geometry);
+        const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+        const char* model = gdk_monitor_get_model(monitor);
+        monitors.push_back(Monitor{
+            model != nullptr ? std::optional<std::string>(model) : std::nullopt,
+            {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)},
+            {geometry.x * scale, geometry.y * scale},
+            static_cast<double>(scale),
+            gdk_monitor_is_primary(monitor) != FALSE});
+    }
+    return monitors;
+}
+
+void GtkShell::do_run_script(std::string_view label, const std::string& script) {
+    if (NativeWindow* window = find(label))
+        webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+}
+
+std::vector<std::string> GtkShell::do_window_labels() const {
+    std::vector<std::string> labels;
+    for (const auto& [label, window] : windows_) labels.push_back(label);
+    return labels;
+}
+
+}  // namespace kovalin::shell::gtk

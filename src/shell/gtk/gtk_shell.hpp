@@ -1,0 +1,70 @@
+#pragma once
+// The WebKitGTK backend of the shell. Owns GTK, one shared web context (so windows share local
+// storage and BroadcastChannel), the app's URL scheme and every window. Event-loop thread only.
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "shell/assets.hpp"
+#include "shell/shell.hpp"
+
+namespace kovalin::shell::gtk {
+
+struct GtkShellOptions {
+    std::string identifier;                 // names the per-user data directory
+    std::span<const EmbeddedAsset> assets;  // the embedded UI
+    std::string content_security_policy;
+    std::optional<std::string> dev_server_url;  // load pages from here instead of the assets
+    bool automation = false;                    // allow WebDriver to drive the windows
+    std::string application_name;
+    std::string application_version;
+};
+
+class GtkShell final : public Shell {
+public:
+    // Fails (with GTK's reason) when no display can be opened.
+    [[nodiscard]] static std::expected<std::unique_ptr<GtkShell>, std::string> create(GtkShellOptions options);
+    ~GtkShell() override;
+
+    // Runs `on_ready` once the loop runs, then the loop until the last window closes.
+    void run(std::function<void()> on_ready);
+
+    [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override;
+
+    struct NativeWindow;
+    struct Context;
+
+protected:
+    std::expected<void, std::string> do_create_window(const WindowOptions& options) override;
+    [[nodiscard]] bool do_has_window(std::string_view label) const override;
+    void do_close_window(std::string_view label) override;
+    void do_show_window(std::string_view label) override;
+    void do_focus_window(std::string_view label) override;
+    void do_set_fullscreen(std::string_view label, bool fullscreen) override;
+    void do_set_always_on_top(std::string_view label, bool on_top) override;
+    void do_set_inner_size(std::string_view label, PhysicalSize size) override;
+    void do_set_position(std::string_view label, PhysicalPosition position) override;
+    [[nodiscard]] bool do_is_minimized(std::string_view label) const override;
+    std::expected<void, std::string> do_start_dragging(std::string_view label) override;
+    [[nodiscard]] std::vector<Monitor> do_monitors() const override;
+    void do_run_script(std::string_view label, const std::string& script) override;
+    [[nodiscard]] std::vector<std::string> do_window_labels() const override;
+
+private:
+    explicit GtkShell(GtkShellOptions options);
+    [[nodiscard]] NativeWindow* find(std::string_view label) const;
+    [[nodiscard]] std::string page_url(std::string_view relative_url) const;
+
+    GtkShellOptions options_;
+    AssetTable assets_;
+    std::unique_ptr<Context> context_;
+    std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows_;
+};
+
+}  // namespace kovalin::shell::gtk

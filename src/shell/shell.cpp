@@ -1,0 +1,155 @@
+#include "shell/shell.hpp"
+
+#include <exception>
+
+#include "common/expected.hpp"
+#include "shell/event_names.hpp"
+
+namespace kovalin::shell {
+
+namespace {
+
+std::string reply_text(const CommandResult& result) {
+    Json reply = result ? Json{{"ok", true}, {"value", *result}} : Json{{"ok", false}, {"error", result.error()}};
+    return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::expected<void, std::string> check_event_name(std::string_view event) {
+    if (is_valid_event_name(event)) return {};
+    return std::unexpected("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`: \"" +
+                           std::string(event) + "\"");
+}
+
+std::string page_call(std::string_view function, const Json& first, const Json& second) {
+    return "window.__kovalinShell && window.__kovalinShell." + std::string(function) + "(" +
+           first.dump(-1, ' ', false, Json::error_handler_t::replace) + ", " +
+           second.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+}
+
+}  // namespace
+
+std::string window_not_found_message(std::string_view label) {
+    return "window not found: \"" + std::string(label) + "\"";
+}
+
+void EventChannel::send(const Json& message) const { shell_->send_channel_message(window_label_, id_, message); }
+
+std::expected<void, std::string> Shell::require_window(std::string_view label) const {
+    if (do_has_window(label)) return {};
+    return std::unexpected(window_not_found_message(label));
+}
+
+std::expected<void, std::string> Shell::create_window(const WindowOptions& options) {
+    if (options.label.empty()) return std::unexpected("a window label must not be empty");
+    if (do_has_window(options.label))
+        return std::unexpected("a window with label \"" + options.label + "\" already exists");
+    return do_create_window(options);
+}
+
+std::expected<void, std::string> Shell::close_window(std::string_view label) {
+    return transform(require_window(label), [&] { do_close_window(label); });
+}
+std::expected<void, std::string> Shell::show_window(std::string_view label) {
+    return transform(require_window(label), [&] { do_show_window(label); });
+}
+std::expected<void, std::string> Shell::focus_window(std::string_view label) {
+    return transform(require_window(label), [&] { do_focus_window(label); });
+}
+std::expected<void, std::string> Shell::set_fullscreen(std::string_view label, bool fullscreen) {
+    return transform(require_window(label), [&] { do_set_fullscreen(label, fullscreen); });
+}
+std::expected<void, std::string> Shell::set_always_on_top(std::string_view label, bool on_top) {
+    return transform(require_window(label), [&] { do_set_always_on_top(label, on_top); });
+}
+std::expected<void, std::string> Shell::set_inner_size(std::string_view label, PhysicalSize size) {
+    return transform(require_window(label), [&] { do_set_inner_size(label, size); });
+}
+std::expected<void, std::string> Shell::set_position(std::string_view label, PhysicalPosition position) {
+    return transform(require_window(label), [&] { do_set_position(label, position); });
+}
+std::expected<bool, std::string> Shell::is_minimized(std::string_view label) const {
+    return transform(require_window(label), [&] { return do_is_minimized(label); });
+}
+std::expected<void, std::string> Shell::start_dragging(std::string_view label) {
+    return and_then(require_window(label), [&] { return do_start_dragging(label); });
+}
+
+std::optional<Monitor> Shell::primary_monitor() const {
+    for (auto& monitor : do_monitors())
+        if (monitor.is_primary) return monitor;
+    return std::nullopt;
+}
+
+std::expected<void, std::string> Shell::emit(std::string_view event, const Json& payload) {
+    return transform(check_event_name(event), [&] {
+        const auto script = page_call("dispatchEvent", Json(event), payload);
+        for (const auto& label : do_window_labels()) do_run_script(label, script);
+    });
+}
+
+std::expected<void, std::string> Shell::emit_to(std::string_view label, std::string_view event, const Json& payload) {
+    return and_then(and_then(check_event_name(event), [&] { return require_window(label); }), [&] {
+        do_run_script(label, page_call("dispatchEvent", Json(event), payload));
+        return std::expected<void, std::string>();
+    });
+}
+
+void Shell::send_channel_message(std::string_view label, std::uint64_t channel_id, const Json& message) {
+    if (do_has_window(label)) do_run_script(label, page_call("dispatchChannel", Json(channel_id), message));
+}
+
+void Shell::notify_window_event(std::string_view label, WindowEventKind kind) const {
+    if (window_event_handler_) window_event_handler_(label, kind);
+}
+
+void Shell::handle_script_message(std::string_view label, std::string_view message_text,
+                                  std::function<void(std::string)> reply) {
+    const Json message = Json::parse(message_text, nullptr, false);
+    if (!message.is_object() || !message.contains("kind") || !message["kind"].is_string()) {
+        reply(reply_text(std::unexpected("invalid bridge message: expected an object with a string `kind`")));
+        return;
+    }
+    const auto& kind = message["kind"].get_ref<const std::string&>();
+    if (kind == "invoke") return dispatch_invoke(label, message, std::move(reply));
+    if (kind == "emit") return reply(reply_text(dispatch_emit(message)));
+    reply(reply_text(std::unexpected("invalid bridge message: unknown kind \"" + kind + "\"")));
+}
+
+void Shell::dispatch_invoke(std::string_view label, const Json& message, std::function<void(std::string)> reply) {
+    const auto name = message.find("cmd");
+    if (name == message.end() || !name->is_string())
+        return reply(reply_text(std::unexpected("invalid bridge message: expected a string `cmd`")));
+    static const Json no_arguments = Json::object();
+    const auto args = message.find("args");
+    const Json& arguments = (args == message.end() || args->is_null()) ? no_arguments : *args;
+    if (!arguments.is_object())
+        return reply(reply_text(std::unexpected("invalid bridge message: `args` must be an object")));
+    if (!command_handler_) return reply(reply_text(std::unexpected("no command handler is registered")));
+    const std::string command = name->get<std::string>();
+    try {
+        command_handler_(CommandCall{label, command, arguments, *this},
+                         [reply](CommandResult result) { reply(reply_text(result)); });
+    } catch (const std::exception& failure) {
+        reply(reply_text(std::unexpected("command " + command + " failed: " + failure.what())));
+    }
+}
+
+CommandResult Shell::dispatch_emit(const Json& message) {
+    const auto event = message.find("event");
+    if (event == message.end() || !event->is_string())
+        return std::unexpected("invalid bridge message: expected a string `event`");
+    const auto payload = message.find("payload");
+    const Json& value = payload == message.end() ? Json() : *payload;
+    const auto target = message.find("target");
+    std::expected<void, std::string> sent;
+    if (target == message.end() || target->is_null())
+        sent = emit(event->get<std::string>(), value);
+    else if (target->is_string())
+        sent = emit_to(target->get<std::string>(), event->get<std::string>(), value);
+    else
+        return std::unexpected("invalid bridge message: `target` must be a window label or null");
+    if (!sent) return std::unexpected(sent.error());
+    return Json();
+}
+
+}  // namespace kovalin::shell

@@ -1,0 +1,114 @@
+#pragma once
+// What Kovalin needs of a desktop shell: windows by label, monitors, events to pages, the command
+// bridge and the per-user data directory. The public methods hold the checks every backend shares
+// (label exists, label unique, event name valid, bridge protocol) and forward to the do_* hooks a
+// backend implements. Everything here runs on the event-loop thread unless a method says otherwise.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/json.hpp"
+#include "shell/window_types.hpp"
+
+namespace kovalin::shell {
+
+class Shell;
+
+// A JS callback handed to a command as an argument; messages arrive in the order sent. Sending to
+// a window that has closed does nothing.
+class EventChannel {
+public:
+    EventChannel(Shell& shell, std::string window_label, std::uint64_t id)
+        : shell_(&shell), window_label_(std::move(window_label)), id_(id) {}
+    void send(const Json& message) const;
+    [[nodiscard]] std::uint64_t id() const noexcept { return id_; }
+
+private:
+    Shell* shell_;
+    std::string window_label_;
+    std::uint64_t id_;
+};
+
+struct CommandCall {
+    std::string_view window_label;
+    std::string_view name;
+    const Json& args;
+    Shell& shell;
+};
+using CommandResult = std::expected<Json, std::string>;
+// Must be called exactly once, on the event-loop thread.
+using CommandReply = std::function<void(CommandResult)>;
+using CommandHandler = std::function<void(const CommandCall& call, CommandReply reply)>;
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    void set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
+    void set_window_event_handler(WindowEventHandler handler) { window_event_handler_ = std::move(handler); }
+
+    [[nodiscard]] std::expected<void, std::string> create_window(const WindowOptions& options);
+    [[nodiscard]] bool has_window(std::string_view label) const { return do_has_window(label); }
+    [[nodiscard]] std::expected<void, std::string> close_window(std::string_view label);
+    [[nodiscard]] std::expected<void, std::string> show_window(std::string_view label);
+    [[nodiscard]] std::expected<void, std::string> focus_window(std::string_view label);
+    [[nodiscard]] std::expected<void, std::string> set_fullscreen(std::string_view label, bool fullscreen);
+    [[nodiscard]] std::expected<void, std::string> set_always_on_top(std::string_view label, bool on_top);
+    [[nodiscard]] std::expected<void, std::string> set_inner_size(std::string_view label, PhysicalSize size);
+    [[nodiscard]] std::expected<void, std::string> set_position(std::string_view label, PhysicalPosition position);
+    [[nodiscard]] std::expected<bool, std::string> is_minimized(std::string_view label) const;
+    // Lets the user move an undecorated window by dragging the page (pointer must be down).
+    [[nodiscard]] std::expected<void, std::string> start_dragging(std::string_view label);
+
+    [[nodiscard]] std::vector<Monitor> monitors() const { return do_monitors(); }
+    [[nodiscard]] std::optional<Monitor> primary_monitor() const;
+
+    [[nodiscard]] std::expected<void, std::string> emit(std::string_view event, const Json& payload);
+    [[nodiscard]] std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
+                                                           const Json& payload);
+    void send_channel_message(std::string_view label, std::uint64_t channel_id, const Json& message);
+
+    [[nodiscard]] virtual std::expected<std::filesystem::path, std::string> app_data_dir() const = 0;
+
+    // Backends call this for every bridge message; `reply` receives the JSON reply text
+    // {"ok":true,"value":...} or {"ok":false,"error":"..."} exactly once.
+    void handle_script_message(std::string_view label, std::string_view message_text,
+                               std::function<void(std::string)> reply);
+    // Backends report window events here.
+    void notify_window_event(std::string_view label, WindowEventKind kind) const;
+
+protected:
+    virtual std::expected<void, std::string> do_create_window(const WindowOptions& options) = 0;
+    [[nodiscard]] virtual bool do_has_window(std::string_view label) const = 0;
+    virtual void do_close_window(std::string_view label) = 0;
+    virtual void do_show_window(std::string_view label) = 0;
+    virtual void do_focus_window(std::string_view label) = 0;
+    virtual void do_set_fullscreen(std::string_view label, bool fullscreen) = 0;
+    virtual void do_set_always_on_top(std::string_view label, bool on_top) = 0;
+    virtual void do_set_inner_size(std::string_view label, PhysicalSize size) = 0;
+    virtual void do_set_position(std::string_view label, PhysicalPosition position) = 0;
+    [[nodiscard]] virtual bool do_is_minimized(std::string_view label) const = 0;
+    virtual std::expected<void, std::string> do_start_dragging(std::string_view label) = 0;
+    [[nodiscard]] virtual std::vector<Monitor> do_monitors() const = 0;
+    // Runs a script in the page of one window; does nothing when the window is gone.
+    virtual void do_run_script(std::string_view label, const std::string& script) = 0;
+    [[nodiscard]] virtual std::vector<std::string> do_window_labels() const = 0;
+
+private:
+    [[nodiscard]] std::expected<void, std::string> require_window(std::string_view label) const;
+    void dispatch_invoke(std::string_view label, const Json& message, std::function<void(std::string)> reply);
+    [[nodiscard]] CommandResult dispatch_emit(const Json& message);
+
+    CommandHandler command_handler_;
+    WindowEventHandler window_event_handler_;
+};
+
+[[nodiscard]] std::string window_not_found_message(std::string_view label);
+
+}  // namespace kovalin::shell
