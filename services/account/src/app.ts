@@ -1,0 +1,109 @@
+import cors from '@fastify/cors';
+import rateLimit from '@fastify/rate-limit';
+import Fastify, { type FastifyInstance } from 'fastify';
+import type { ServiceConfig } from './config.js';
+import { openDatabase } from './db/database.js';
+import { badRequest } from './http/errors.js';
+import { installErrorHandling } from './http/errors.js';
+import { isAllowedOrigin } from './http/cors.js';
+import { AccessTokens, loadJwtSecret } from './auth/accessTokens.js';
+import { RefreshTokens } from './auth/refreshTokens.js';
+import { Sessions } from './auth/sessions.js';
+import { registerAuthRoutes } from './auth/routes.js';
+import { ensureFirstAdmin } from './auth/firstAdmin.js';
+import { UserStore } from './users/users.js';
+import { registerUserRoutes } from './users/routes.js';
+import { registerAdminRoutes } from './admin/routes.js';
+import { registerNoteRoutes } from './notes/routes.js';
+import { registerPlanRoutes } from './plans/routes.js';
+import { registerCommunityRoutes } from './community/routes.js';
+import { openBibleDatabase, openFixtureBible } from './bible/passages.js';
+import { registerBibleRoutes } from './bible/routes.js';
+import { CollaborationHub, hubPath } from './hub/hub.js';
+
+// Large enough for a shared notation deck; the deck's own limit gives the clearer message.
+const bodyLimitBytes = 4 * 1024 * 1024;
+
+export interface BuildOptions {
+  logLevel?: 'silent' | 'warn' | 'info';
+}
+
+/** JSON bodies; an empty body counts as none, as clients send for actions without input. */
+function installJsonParser(app: FastifyInstance): void {
+  app.removeContentTypeParser('application/json');
+  app.addContentTypeParser('application/json', { parseAs: 'string' }, (_request, text, done) => {
+    const source = typeof text === 'string' ? text : text.toString('utf8');
+    if (source.trim() === '') {
+      done(null, undefined);
+      return;
+    }
+    try {
+      done(null, JSON.parse(source) as unknown);
+    } catch {
+      done(badRequest('The request body is not valid JSON.'), undefined);
+    }
+  });
+}
+
+export async function buildApp(
+  config: ServiceConfig,
+  options: BuildOptions = {},
+): Promise<FastifyInstance> {
+  const db = openDatabase(config.dataDir);
+  const users = new UserStore(db);
+  const accessTokens = new AccessTokens(loadJwtSecret(config.jwtSecret, config.dataDir));
+  const sessions = new Sessions(users, accessTokens, new RefreshTokens(db));
+  const verses =
+    config.bibleDbPath === undefined ? openFixtureBible() : openBibleDatabase(config.bibleDbPath);
+  await ensureFirstAdmin(users, config.adminSeed);
+
+  const app = Fastify({
+    logger: { level: options.logLevel ?? 'warn' },
+    bodyLimit: bodyLimitBytes,
+  });
+  app.decorateRequest('currentUser', null);
+  installErrorHandling(app);
+  installJsonParser(app);
+  await app.register(cors, {
+    origin: (origin, callback) => {
+      callback(null, origin === undefined || isAllowedOrigin(origin));
+    },
+    credentials: true,
+    methods: ['GET', 'POST', 'PUT', 'PATCH', 'DELETE', 'OPTIONS'],
+  });
+  await app.register(rateLimit, { global: false, hook: 'preHandler' });
+
+  registerAuthRoutes(app, users, sessions);
+  registerUserRoutes(app, users, sessions);
+  registerAdminRoutes(app, db, users, sessions);
+  registerNoteRoutes(app, db, sessions);
+  registerPlanRoutes(app, db, sessions);
+  registerCommunityRoutes(app, db, sessions);
+  registerBibleRoutes(app, verses);
+
+  const hub = new CollaborationHub(db, sessions);
+  app.post(`${hubPath}/negotiate`, { preHandler: sessions.requireUser }, (request) =>
+    hub.negotiate(request.currentUser?.id ?? ''),
+  );
+  app.server.on('upgrade', (request, socket, head) => {
+    if (new URL(request.url ?? '/', 'http://hub').pathname !== hubPath) {
+      socket.destroy();
+      return;
+    }
+    hub.upgrade(request, socket, head).catch((error: unknown) => {
+      app.log.error({ err: error }, 'hub upgrade failed');
+      socket.destroy();
+    });
+  });
+
+  app.addHook('preClose', (done) => {
+    hub.shutdown();
+    done();
+  });
+  app.addHook('onClose', (_instance, done) => {
+    verses.close();
+    db.close();
+    done();
+  });
+  return app;
+}

@@ -1,0 +1,134 @@
+import type { FastifyInstance, FastifyRequest } from 'fastify';
+import { z } from 'zod';
+import { badRequest, conflict, HttpError, unauthorized } from '../http/errors.js';
+import { parseInput } from '../http/validation.js';
+import { nowIso } from '../db/database.js';
+import { normaliseEmail, type UserStore } from '../users/users.js';
+import {
+  hashPassword,
+  passwordProblem,
+  spendPasswordCheckTime,
+  verifyPassword,
+} from './passwords.js';
+import { signedInUser, type Sessions } from './sessions.js';
+
+const emailPattern = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+
+const email = z
+  .string({ required_error: 'Email is required.' })
+  .trim()
+  .max(254, 'Email must be at most 254 characters.')
+  .regex(emailPattern, 'Enter a valid email address.');
+const password = z.string({ required_error: 'Password is required.' });
+const displayName = z
+  .string({ required_error: 'Display name is required.' })
+  .trim()
+  .min(1, 'Display name is required.')
+  .max(100, 'Display name must be at most 100 characters.');
+
+const registerBody = z.object({ email, password, displayName });
+const loginBody = z.object({ email: z.string({ required_error: 'Email is required.' }), password });
+const refreshBody = z.object({
+  refreshToken: z.string({ required_error: 'refreshToken is required.' }).min(1),
+});
+const logoutBody = z.object({ refreshToken: z.string().optional() });
+const changePasswordBody = z.object({
+  currentPassword: z.string({ required_error: 'Current password is required.' }),
+  newPassword: z.string({ required_error: 'New password is required.' }),
+});
+
+export function requireAcceptablePassword(candidate: string): void {
+  const problem = passwordProblem(candidate);
+  if (problem !== null) throw badRequest(problem);
+}
+
+const signInLimit = {
+  max: 10,
+  timeWindow: '1 minute',
+  // Counted per address and account so one client cannot lock out everybody else on the machine.
+  keyGenerator: (request: FastifyRequest) => {
+    const body = request.body as { email?: unknown } | undefined;
+    const account = typeof body?.email === 'string' ? normaliseEmail(body.email) : '';
+    return `${request.ip}|${account}`;
+  },
+  errorResponseBuilder: () =>
+    new HttpError(
+      429,
+      'Too many attempts',
+      'Too many sign-in attempts. Please wait a minute and try again.',
+    ),
+};
+
+export function registerAuthRoutes(
+  app: FastifyInstance,
+  users: UserStore,
+  sessions: Sessions,
+): void {
+  app.post('/api/auth/register', async (request, reply) => {
+    const body = parseInput(registerBody, request.body);
+    requireAcceptablePassword(body.password);
+    if (users.findByEmail(body.email) !== undefined) {
+      throw conflict('An account with this email already exists.');
+    }
+    const user = users.create({
+      email: body.email,
+      displayName: body.displayName,
+      passwordHash: await hashPassword(body.password),
+      role: 'Member',
+    });
+    return reply
+      .status(201)
+      .send(await sessions.start(users.update(user.id, { last_login_at: nowIso() })));
+  });
+
+  app.post('/api/auth/login', { config: { rateLimit: signInLimit } }, async (request) => {
+    const body = parseInput(loginBody, request.body);
+    const user = users.findByEmail(body.email);
+    if (user === undefined) {
+      await spendPasswordCheckTime(body.password);
+      throw unauthorized('Invalid email or password.');
+    }
+    if (!(await verifyPassword(body.password, user.password_hash))) {
+      throw unauthorized('Invalid email or password.');
+    }
+    if (user.is_active !== 1) {
+      throw new HttpError(
+        403,
+        'Account deactivated',
+        'This account has been deactivated. Contact an administrator.',
+      );
+    }
+    return sessions.start(users.update(user.id, { last_login_at: nowIso() }));
+  });
+
+  app.post('/api/auth/refresh', async (request) => {
+    const body = parseInput(refreshBody, request.body);
+    return sessions.refresh(body.refreshToken);
+  });
+
+  app.post('/api/auth/logout', async (request, reply) => {
+    const body = parseInput(logoutBody, request.body);
+    const user = await sessions.userForRequest(request);
+    if (body.refreshToken !== undefined)
+      sessions.revokeFamilyOf(body.refreshToken, user?.id ?? null);
+    // Signing out from the app means signing out everywhere: it sends only its access token.
+    else if (user !== null) sessions.revokeAll(user.id);
+    return reply.status(204).send();
+  });
+
+  app.post(
+    '/api/auth/change-password',
+    { preHandler: sessions.requireUser },
+    async (request, reply) => {
+      const body = parseInput(changePasswordBody, request.body);
+      const user = signedInUser(request);
+      if (!(await verifyPassword(body.currentPassword, user.password_hash))) {
+        throw badRequest('Current password is incorrect.');
+      }
+      requireAcceptablePassword(body.newPassword);
+      users.update(user.id, { password_hash: await hashPassword(body.newPassword) });
+      sessions.revokeAll(user.id);
+      return reply.status(204).send();
+    },
+  );
+}

@@ -1,0 +1,116 @@
+import type { FastifyRequest } from 'fastify';
+import { forbidden, unauthorized } from '../http/errors.js';
+import { toUserRecord, type UserRecord, type UserRow, type UserStore } from '../users/users.js';
+import type { AccessTokens } from './accessTokens.js';
+import type { RefreshTokens } from './refreshTokens.js';
+
+export interface SessionAnswer {
+  accessToken: string;
+  refreshToken: string;
+  user: UserRecord;
+}
+
+declare module 'fastify' {
+  interface FastifyRequest {
+    currentUser: UserRow | null;
+  }
+}
+
+const bearerPrefix = /^Bearer\s+/i;
+
+/** Signs people in and out; the one place that knows how tokens relate to accounts. */
+export class Sessions {
+  private readonly revocationListeners = new Set<(userId: string) => void>();
+
+  constructor(
+    private readonly users: UserStore,
+    private readonly accessTokens: AccessTokens,
+    private readonly refreshTokens: RefreshTokens,
+  ) {}
+
+  async start(user: UserRow): Promise<SessionAnswer> {
+    return {
+      accessToken: await this.accessTokens.issue({
+        userId: user.id,
+        sessionVersion: user.session_version,
+      }),
+      refreshToken: this.refreshTokens.issue(user.id, user.session_version),
+      user: toUserRecord(user),
+    };
+  }
+
+  async refresh(refreshToken: string): Promise<SessionAnswer> {
+    const outcome = this.refreshTokens.rotate(refreshToken, (userId) => {
+      const user = this.users.findById(userId);
+      return user !== undefined && user.is_active === 1 ? user.session_version : null;
+    });
+    switch (outcome.kind) {
+      case 'rotated': {
+        const user = this.users.require(outcome.userId);
+        const accessToken = await this.accessTokens.issue({
+          userId: user.id,
+          sessionVersion: outcome.sessionVersion,
+        });
+        return { accessToken, refreshToken: outcome.token, user: toUserRecord(user) };
+      }
+      case 'reused':
+        throw unauthorized('This sign-in was already renewed elsewhere. Please sign in again.');
+      case 'expired':
+        throw unauthorized('Your session has expired. Please sign in again.');
+      default:
+        throw unauthorized('Your session is no longer valid. Please sign in again.');
+    }
+  }
+
+  /** Ends every session of the account: access tokens by version, refresh tokens by revocation. */
+  revokeAll(userId: string): void {
+    this.users.bumpSessionVersion(userId);
+    this.refreshTokens.revokeAllOfUser(userId);
+    for (const listener of this.revocationListeners) listener(userId);
+  }
+
+  revokeFamilyOf(refreshToken: string, userId: string | null): void {
+    this.refreshTokens.revokeFamilyOf(refreshToken, userId);
+  }
+
+  onRevoked(listener: (userId: string) => void): void {
+    this.revocationListeners.add(listener);
+  }
+
+  /** The active account a bearer token belongs to, or null when the token is not accepted. */
+  async userForToken(token: string): Promise<UserRow | null> {
+    const claims = await this.accessTokens.verify(token);
+    if (claims === null) return null;
+    const user = this.users.findById(claims.userId);
+    if (user?.is_active !== 1 || user.session_version !== claims.sessionVersion) return null;
+    return user;
+  }
+
+  async userForRequest(request: FastifyRequest): Promise<UserRow | null> {
+    const header = request.headers.authorization;
+    if (header === undefined || !bearerPrefix.test(header)) return null;
+    return this.userForToken(header.replace(bearerPrefix, '').trim());
+  }
+
+  /** preHandler: only signed-in, active accounts pass. */
+  readonly requireUser = async (request: FastifyRequest): Promise<void> => {
+    request.currentUser = await this.userForRequest(request);
+    if (request.currentUser === null) {
+      throw unauthorized('Your session is not valid. Please sign in again.');
+    }
+  };
+
+  /** preHandler: the Admin role is checked against the account as stored, not the token. */
+  readonly requireAdmin = async (request: FastifyRequest): Promise<void> => {
+    await this.requireUser(request);
+    if (request.currentUser?.role !== 'Admin') {
+      throw forbidden('Only administrators can do this.');
+    }
+  };
+}
+
+/** The signed-in user of a request that passed `requireUser`. */
+export function signedInUser(request: FastifyRequest): UserRow {
+  if (request.currentUser === null) throw unauthorized('Please sign in.');
+  return request.currentUser;
+}

@@ -1,0 +1,121 @@
+import { randomUUID } from 'node:crypto';
+import type { FastifyInstance } from 'fastify';
+import { z } from 'zod';
+import { nowIso, type Db } from '../db/database.js';
+import { notFound } from '../http/errors.js';
+import { idParams, parseInput, tagList } from '../http/validation.js';
+import { signedInUser, type Sessions } from '../auth/sessions.js';
+
+interface NoteRow {
+  id: string;
+  user_id: string;
+  verse_ref: string;
+  content: string;
+  tags: string;
+  is_shared: number;
+  created_at: string;
+  updated_at: string;
+}
+
+const noteChanges = {
+  content: z
+    .string({ required_error: 'Reflection is required.' })
+    .trim()
+    .min(1, 'Reflection is required.')
+    .max(10000, 'A reflection can have at most 10000 characters.'),
+  tags: tagList,
+  isShared: z.boolean({ invalid_type_error: 'isShared must be true or false.' }).default(false),
+};
+
+const newNote = z.object({
+  verseRef: z
+    .string({ required_error: 'Verse reference is required.' })
+    .trim()
+    .regex(
+      /^[1-3]?[A-Za-z]{2,4}\.\d+(\.\d+)?$/,
+      'Use format BOOK.CHAPTER or BOOK.CHAPTER.VERSE (e.g. JHN.3.16)',
+    ),
+  ...noteChanges,
+});
+const noteUpdate = z.object(noteChanges);
+
+function toNote(row: NoteRow) {
+  return {
+    id: row.id,
+    verseRef: row.verse_ref,
+    content: row.content,
+    tags: JSON.parse(row.tags) as string[],
+    isShared: row.is_shared === 1,
+    createdAt: row.created_at,
+    updatedAt: row.updated_at,
+  };
+}
+
+export function registerNoteRoutes(app: FastifyInstance, db: Db, sessions: Sessions): void {
+  const ownNote = (params: unknown, userId: string): NoteRow => {
+    const { id } = parseInput(idParams, params);
+    const row = db
+      .prepare<[string, string], NoteRow>('SELECT * FROM notes WHERE id = ? AND user_id = ?')
+      .get(id, userId);
+    // Someone else's note answers like a missing one: ids are not for probing.
+    if (row === undefined) throw notFound('Note not found.');
+    return row;
+  };
+
+  app.register((notes, _options, done) => {
+    notes.addHook('preHandler', sessions.requireUser);
+
+    notes.get('/api/notes', (request) =>
+      db
+        .prepare<[string], NoteRow>(
+          'SELECT * FROM notes WHERE user_id = ? ORDER BY created_at DESC, rowid DESC',
+        )
+        .all(signedInUser(request).id)
+        .map(toNote),
+    );
+
+    notes.post('/api/notes', (request, reply) => {
+      const body = parseInput(newNote, request.body);
+      const now = nowIso();
+      const row: NoteRow = {
+        id: randomUUID(),
+        user_id: signedInUser(request).id,
+        verse_ref: body.verseRef,
+        content: body.content,
+        tags: JSON.stringify(body.tags),
+        is_shared: body.isShared ? 1 : 0,
+        created_at: now,
+        updated_at: now,
+      };
+      db.prepare(
+        `INSERT INTO notes (id, user_id, verse_ref, content, tags, is_shared, created_at, updated_at)
+         VALUES (@id, @user_id, @verse_ref, @content, @tags, @is_shared, @created_at, @updated_at)`,
+      ).run(row);
+      return reply.status(201).send(toNote(row));
+    });
+
+    notes.put('/api/notes/:id', (request) => {
+      const existing = ownNote(request.params, signedInUser(request).id);
+      const body = parseInput(noteUpdate, request.body);
+      const row: NoteRow = {
+        ...existing,
+        content: body.content,
+        tags: JSON.stringify(body.tags),
+        is_shared: body.isShared ? 1 : 0,
+        updated_at: nowIso(),
+      };
+      db.prepare(
+        'UPDATE notes SET content = @content, tags = @tags, is_shared = @is_shared, updated_at = @updated_at WHERE id = @id',
+      ).run(row);
+      return toNote(row);
+    });
+
+    notes.delete('/api/notes/:id', (request, reply) => {
+      const note = ownNote(request.params, signedInUser(request).id);
+      db.prepare('DELETE FROM notes WHERE id = ?').run(note.id);
+      return reply.status(204).send();
+    });
+
+    done();
+  });
+}

@@ -1,0 +1,280 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import {
+  decodeJwtPayload,
+  TestService,
+  type ErrorBody,
+  type Reply,
+  type Session,
+  type UserRecord,
+} from './helpers.js';
+
+const uuidPattern = /^[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+describe('authentication', () => {
+  let service: TestService;
+  before(async () => {
+    service = await TestService.start();
+  });
+  after(() => service.stop());
+
+  it('registers an account and answers tokens with the user record', async () => {
+    const reply = await service.call<Session>('POST', '/api/auth/register', {
+      body: { email: '  Ruth@Kovalin.Test ', password: 'Moab-road-4', displayName: ' Ruth ' },
+    });
+    assert.equal(reply.status, 201);
+    const { user, accessToken, refreshToken } = reply.body;
+    assert.match(user.id, uuidPattern);
+    assert.deepEqual(
+      { ...user, id: undefined, createdAt: undefined },
+      {
+        id: undefined,
+        createdAt: undefined,
+        email: 'ruth@kovalin.test',
+        displayName: 'Ruth',
+        role: 'Member',
+        churchId: null,
+        isEmailVerified: false,
+        isActive: true,
+      },
+    );
+    assert.ok(!Number.isNaN(Date.parse(user.createdAt)));
+    const exp = decodeJwtPayload(accessToken).exp;
+    assert.equal(typeof exp, 'number');
+    assert.ok((exp as number) * 1000 > Date.now());
+    assert.ok(refreshToken.length >= 32);
+    const me = await service.ok<UserRecord>('GET', '/api/users/me', { token: accessToken });
+    assert.equal(me.id, user.id);
+  });
+
+  const invalidRegistrations: [string, Record<string, unknown>, number, string][] = [
+    ['a missing email', { password: 'Abcdefg1', displayName: 'A' }, 400, 'Email is required.'],
+    [
+      'a malformed email',
+      { email: 'no-at-sign', password: 'Abcdefg1', displayName: 'A' },
+      400,
+      'Enter a valid email address.',
+    ],
+    [
+      'a short password',
+      { email: 'x@k.test', password: 'Abc1', displayName: 'A' },
+      400,
+      'Password must be at least 8 characters.',
+    ],
+    [
+      'a password without a digit',
+      { email: 'x@k.test', password: 'Abcdefgh', displayName: 'A' },
+      400,
+      'Password must contain uppercase, lowercase, and a digit.',
+    ],
+    [
+      'a password of eight lower-case letters',
+      { email: 'x@k.test', password: 'abcdefgh', displayName: 'A' },
+      400,
+      'Password must contain uppercase, lowercase, and a digit.',
+    ],
+    [
+      'a blank display name',
+      { email: 'x@k.test', password: 'Abcdefg1', displayName: '   ' },
+      400,
+      'Display name is required.',
+    ],
+    [
+      'an email in use, in other letter case',
+      { email: 'RUTH@kovalin.test', password: 'Abcdefg1', displayName: 'A' },
+      409,
+      'An account with this email already exists.',
+    ],
+  ];
+  for (const [label, body, status, description] of invalidRegistrations) {
+    it(`refuses registration with ${label}`, async () => {
+      const reply = await service.call<ErrorBody>('POST', '/api/auth/register', { body });
+      assert.equal(reply.status, status);
+      assert.equal(reply.body.description, description);
+      assert.equal(typeof reply.body.title, 'string');
+    });
+  }
+
+  it('refuses a body that is not JSON with a clear description', async () => {
+    const reply = await service.call<ErrorBody>('POST', '/api/auth/login', {
+      headers: { 'content-type': 'application/json' },
+    });
+    assert.equal(reply.status, 400);
+    const broken = await fetch(`${service.baseUrl}/api/auth/login`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: '{"email":',
+    });
+    assert.equal(broken.status, 400);
+    assert.equal(
+      ((await broken.json()) as ErrorBody).description,
+      'The request body is not valid JSON.',
+    );
+  });
+
+  it('signs in with the right password only, without telling which part was wrong', async () => {
+    const session = await service.register('Naomi');
+    const good = await service.call<Session>('POST', '/api/auth/login', {
+      body: { email: session.user.email.toUpperCase(), password: 'Grace-4-all' },
+    });
+    assert.equal(good.status, 200);
+    assert.equal(good.body.user.id, session.user.id);
+    for (const body of [
+      { email: session.user.email, password: 'Grace-4-none' },
+      { email: 'nobody@kovalin.test', password: 'Grace-4-all' },
+    ]) {
+      const bad = await service.call<ErrorBody>('POST', '/api/auth/login', { body });
+      assert.equal(bad.status, 401);
+      assert.equal(bad.body.description, 'Invalid email or password.');
+    }
+  });
+
+  it('rotates refresh tokens and revokes the family when a used token comes back', async () => {
+    const first = await service.register('Boaz');
+    const second = await service.ok<Session>('POST', '/api/auth/refresh', {
+      body: { refreshToken: first.refreshToken },
+    });
+    assert.notEqual(second.refreshToken, first.refreshToken);
+    assert.equal(second.user.id, first.user.id);
+    await service.ok('GET', '/api/users/me', { token: second.accessToken });
+
+    const replay = await service.call<ErrorBody>('POST', '/api/auth/refresh', {
+      body: { refreshToken: first.refreshToken },
+    });
+    assert.equal(replay.status, 401);
+    const successor = await service.call('POST', '/api/auth/refresh', {
+      body: { refreshToken: second.refreshToken },
+    });
+    assert.equal(successor.status, 401, 'the whole family is revoked after re-use');
+  });
+
+  it('keeps other sign-ins of the same account working when one family is revoked', async () => {
+    const session = await service.register('Obed');
+    const other = await service.ok<Session>('POST', '/api/auth/login', {
+      body: { email: session.user.email, password: 'Grace-4-all' },
+    });
+    await service.ok('POST', '/api/auth/refresh', { body: { refreshToken: session.refreshToken } });
+    await service.call('POST', '/api/auth/refresh', {
+      body: { refreshToken: session.refreshToken },
+    });
+    await service.ok('POST', '/api/auth/refresh', { body: { refreshToken: other.refreshToken } });
+  });
+
+  const unacceptedTokens: [string, (token: string) => string][] = [
+    ['a forged signature', (token) => `${token.slice(0, -4)}AAAA`],
+    ['a token that is not a JWT', () => 'not-a-token'],
+    [
+      'a token signed with another secret',
+      () => 'eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ4Iiwic3YiOjEsImV4cCI6OTk5OTk5OTk5OX0.c2lnbmF0dXJl',
+    ],
+  ];
+  for (const [label, tamper] of unacceptedTokens) {
+    it(`answers 401 for ${label}`, async () => {
+      const session = await service.register('Jesse');
+      const reply = await service.call<ErrorBody>('GET', '/api/users/me', {
+        token: tamper(session.accessToken),
+      });
+      assert.equal(reply.status, 401);
+      assert.ok(reply.body.description.length > 0);
+    });
+  }
+
+  it('logs out everywhere: access and refresh tokens stop working', async () => {
+    const session = await service.register('David');
+    const reply = await service.call('POST', '/api/auth/logout', {
+      token: session.accessToken,
+      body: {},
+    });
+    assert.equal(reply.status, 204);
+    assert.equal(
+      (await service.call('GET', '/api/users/me', { token: session.accessToken })).status,
+      401,
+    );
+    const refresh = await service.call('POST', '/api/auth/refresh', {
+      body: { refreshToken: session.refreshToken },
+    });
+    assert.equal(refresh.status, 401);
+  });
+
+  it('changes the password, checking the current one and signing out the other sessions', async () => {
+    const session = await service.register('Solomon');
+    const wrong = await service.call<ErrorBody>('POST', '/api/auth/change-password', {
+      token: session.accessToken,
+      body: { currentPassword: 'Wrong-pass-1', newPassword: 'Wisdom-4-ever' },
+    });
+    assert.equal(wrong.status, 400);
+    assert.equal(wrong.body.description, 'Current password is incorrect.');
+    const weak = await service.call<ErrorBody>('POST', '/api/auth/change-password', {
+      token: session.accessToken,
+      body: { currentPassword: 'Grace-4-all', newPassword: 'wisdom' },
+    });
+    assert.equal(weak.body.description, 'Password must be at least 8 characters.');
+
+    const changed = await service.call('POST', '/api/auth/change-password', {
+      token: session.accessToken,
+      body: { currentPassword: 'Grace-4-all', newPassword: 'Wisdom-4-ever' },
+    });
+    assert.equal(changed.status, 204);
+    assert.equal(
+      (await service.call('GET', '/api/users/me', { token: session.accessToken })).status,
+      401,
+    );
+    assert.equal(
+      (
+        await service.call('POST', '/api/auth/refresh', {
+          body: { refreshToken: session.refreshToken },
+        })
+      ).status,
+      401,
+    );
+    const old = await service.call('POST', '/api/auth/login', {
+      body: { email: session.user.email, password: 'Grace-4-all' },
+    });
+    assert.equal(old.status, 401);
+    await service.ok('POST', '/api/auth/login', {
+      body: { email: session.user.email, password: 'Wisdom-4-ever' },
+    });
+  });
+
+  it('updates the display name with PUT /api/users/me', async () => {
+    const session = await service.register('Samuel');
+    const updated = await service.ok<UserRecord>('PUT', '/api/users/me', {
+      token: session.accessToken,
+      body: { displayName: '  Samuel the Seer ' },
+    });
+    assert.equal(updated.displayName, 'Samuel the Seer');
+    const blank = await service.call<ErrorBody>('PUT', '/api/users/me', {
+      token: session.accessToken,
+      body: { displayName: ' ' },
+    });
+    assert.equal(blank.status, 400);
+    assert.equal(blank.body.description, 'Display name is required.');
+    const anonymous = await service.call('PUT', '/api/users/me', { body: { displayName: 'X' } });
+    assert.equal(anonymous.status, 401);
+  });
+
+  it('limits sign-in attempts per account with a clear 429', async () => {
+    const session = await service.register('Goliath');
+    const attempts: Reply<ErrorBody>[] = [];
+    for (let i = 0; i < 11; i++) {
+      attempts.push(
+        await service.call<ErrorBody>('POST', '/api/auth/login', {
+          body: { email: session.user.email, password: 'Wrong-guess-1' },
+        }),
+      );
+    }
+    assert.deepEqual(
+      attempts.slice(0, 10).map((reply) => reply.status),
+      Array(10).fill(401),
+    );
+    assert.equal(attempts[10]?.status, 429);
+    assert.equal(
+      attempts[10]?.body.description,
+      'Too many sign-in attempts. Please wait a minute and try again.',
+    );
+    const otherAccount = await service.register('Jonathan');
+    await service.ok('POST', '/api/auth/login', {
+      body: { email: otherAccount.user.email, password: 'Grace-4-all' },
+    });
+  });
+});

@@ -1,0 +1,141 @@
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import type { AddressInfo } from 'node:net';
+import type { FastifyInstance } from 'fastify';
+import { buildApp } from '../src/app.js';
+import type { ServiceConfig } from '../src/config.js';
+
+export const adminCredentials = { email: 'admin@kovalin.test', password: 'Shepherd-23' };
+
+export interface UserRecord {
+  id: string;
+  email: string;
+  displayName: string;
+  role: string;
+  churchId: string | null;
+  isEmailVerified: boolean;
+  isActive: boolean;
+  createdAt: string;
+}
+
+export interface Session {
+  accessToken: string;
+  refreshToken: string;
+  user: UserRecord;
+}
+
+export interface Reply<T = unknown> {
+  status: number;
+  body: T;
+  headers: Headers;
+}
+
+export interface CallOptions {
+  token?: string;
+  body?: unknown;
+  headers?: Record<string, string>;
+}
+
+/** A running service on a free loopback port with its own temporary data directory. */
+export class TestService {
+  private app: FastifyInstance | undefined;
+  private port = 0;
+
+  private constructor(readonly config: ServiceConfig) {}
+
+  static async start(overrides: Partial<ServiceConfig> = {}): Promise<TestService> {
+    const service = new TestService({
+      host: '127.0.0.1',
+      port: 0,
+      dataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-account-test-')),
+      jwtSecret: undefined,
+      adminSeed: adminCredentials,
+      bibleDbPath: undefined,
+      ...overrides,
+    });
+    await service.listen();
+    return service;
+  }
+
+  get baseUrl(): string {
+    return `http://127.0.0.1:${this.port}`;
+  }
+
+  /** Stops and starts again on the same port and data directory, as after a service restart. */
+  async restart(): Promise<void> {
+    await this.app?.close();
+    await this.listen(this.port);
+  }
+
+  async stop(): Promise<void> {
+    await this.app?.close();
+    fs.rmSync(this.config.dataDir, { recursive: true, force: true });
+  }
+
+  async call<T = unknown>(
+    method: string,
+    urlPath: string,
+    options: CallOptions = {},
+  ): Promise<Reply<T>> {
+    const headers: Record<string, string> = { ...options.headers };
+    if (options.token !== undefined) headers.authorization = `Bearer ${options.token}`;
+    if (options.body !== undefined) headers['content-type'] = 'application/json';
+    const response = await fetch(this.baseUrl + urlPath, {
+      method,
+      headers,
+      body: options.body === undefined ? undefined : JSON.stringify(options.body),
+    });
+    const text = await response.text();
+    return {
+      status: response.status,
+      body: (text === '' ? undefined : JSON.parse(text)) as T,
+      headers: response.headers,
+    };
+  }
+
+  /** Calls that must succeed; a failure shows the service's own error body. */
+  async ok<T = unknown>(method: string, urlPath: string, options: CallOptions = {}): Promise<T> {
+    const reply = await this.call<T>(method, urlPath, options);
+    if (reply.status >= 400) {
+      throw new Error(
+        `${method} ${urlPath} answered ${reply.status}: ${JSON.stringify(reply.body)}`,
+      );
+    }
+    return reply.body;
+  }
+
+  private counter = 0;
+
+  async register(displayName = 'Member'): Promise<Session> {
+    this.counter += 1;
+    return this.ok<Session>('POST', '/api/auth/register', {
+      body: {
+        email: `${displayName.toLowerCase().replaceAll(' ', '.')}.${this.counter}@kovalin.test`,
+        password: 'Grace-4-all',
+        displayName,
+      },
+    });
+  }
+
+  loginAdmin(): Promise<Session> {
+    return this.ok<Session>('POST', '/api/auth/login', { body: adminCredentials });
+  }
+
+  private async listen(port = 0): Promise<void> {
+    this.app = await buildApp(this.config, { logLevel: 'silent' });
+    await this.app.listen({ host: '127.0.0.1', port });
+    this.port = (this.app.server.address() as AddressInfo).port;
+  }
+}
+
+/** The error body every failure carries. */
+export interface ErrorBody {
+  title: string;
+  description: string;
+}
+
+export function decodeJwtPayload(token: string): Record<string, unknown> {
+  const payload = token.split('.')[1] ?? '';
+  return JSON.parse(Buffer.from(payload, 'base64url').toString('utf8')) as Record<string, unknown>;
+}
