@@ -267,11 +267,14 @@ describe('authentication', () => {
       attempts.slice(0, 10).map((reply) => reply.status),
       Array(10).fill(401),
     );
-    assert.equal(attempts[10]?.status, 429);
-    assert.equal(
-      attempts[10]?.body.description,
-      'Too many sign-in attempts. Please wait a minute and try again.',
-    );
+    assert.deepEqual(attempts.at(-1), {
+      ...attempts.at(-1),
+      status: 429,
+      body: {
+        title: 'Too many attempts',
+        description: 'Too many sign-in attempts. Please wait a minute and try again.',
+      },
+    });
     const otherAccount = await service.register('Jonathan');
     await service.ok('POST', '/api/auth/login', {
       body: { email: otherAccount.user.email, password: 'Grace-4-all' },
