@@ -3,9 +3,12 @@
 namespace kovalin::bible_import {
 
 namespace {
+// Skips a stored verse instead of INSERT OR IGNORE: an ignored insert still advances the
+// AUTOINCREMENT counter, so a repeated import would change the file.
 constexpr std::string_view insert_verse_sql =
-    "INSERT OR IGNORE INTO verses (book, book_short, chapter, verse, text, translation) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+    "INSERT INTO verses (book, book_short, chapter, verse, text, translation) "
+    "SELECT ?1, ?2, ?3, ?4, ?5, ?6 WHERE NOT EXISTS (SELECT 1 FROM verses "
+    "WHERE book_short = ?2 AND chapter = ?3 AND verse = ?4 AND translation = ?6)";
 
 std::expected<void, std::string> store_verse(db::Connection& connection, std::string_view translation,
                                              const db::CatalogBook& book, const VerseText& verse) {

@@ -1,0 +1,246 @@
+// Imports the real Debian SWORD modules (sword-text-kjv, sword-text-web) once into a temporary
+// database shared by the cases below.
+
+#include "bible_import/importer.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+
+namespace kovalin::bible_import {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path make_temporary_directory() {
+    std::string pattern = (fs::temp_directory_path() / "kovalin-bible-import-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
+    return pattern;
+}
+
+std::vector<std::string> query_texts(const fs::path& database, std::string_view sql,
+                                     const std::vector<std::string>& parameters = {}) {
+    auto connection = db::Connection::open(database);
+    if (!connection) throw std::runtime_error(connection.error());
+    auto statement = connection->prepare(sql);
+    if (!statement) throw std::runtime_error(statement.error());
+    for (std::size_t i = 0; i < parameters.size(); ++i) (void)statement->bind(static_cast<int>(i + 1), parameters[i]);
+    std::vector<std::string> rows;
+    while (true) {
+        auto step = statement->step();
+        if (!step) throw std::runtime_error(step.error());
+        if (*step == db::Statement::Step::Done) return rows;
+        auto text = statement->text_column(0);
+        if (!text) throw std::runtime_error(text.error());
+        rows.push_back(std::move(*text));
+    }
+}
+
+std::string query_text(const fs::path& database, std::string_view sql,
+                       const std::vector<std::string>& parameters = {}) {
+    auto rows = query_texts(database, sql, parameters);
+    return rows.empty() ? "<no row>" : rows.front();
+}
+
+// Every column of every verse row plus the AUTOINCREMENT counter, in id order.
+std::vector<std::string> snapshot(const fs::path& database) {
+    auto rows = query_texts(database,
+                            "SELECT id || '|' || book || '|' || book_short || '|' || chapter || '|' || verse || '|' "
+                            "|| translation || '|' || text FROM verses ORDER BY id");
+    rows.push_back(query_text(database, "SELECT 'sequence ' || seq FROM sqlite_sequence WHERE name = 'verses'"));
+    return rows;
+}
+
+class ImportedBibles : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        directory_ = make_temporary_directory();
+        database_ = directory_ / "nested" / "kovalin_local.db";
+        std::vector<std::string> books;
+        auto summaries = import_bibles(database_, default_bible_modules(), [&](const BookProgress& progress) {
+            books.push_back(std::string(progress.translation) + " " + std::string(progress.book.code));
+        });
+        if (!summaries) throw std::runtime_error(summaries.error());
+        first_run_ = *summaries;
+        reported_books_ = books;
+    }
+    static void TearDownTestSuite() { fs::remove_all(directory_); }
+
+    static std::int64_t count(std::string_view where) {
+        return std::stoll(
+            query_text(database_, "SELECT CAST(COUNT(*) AS TEXT) FROM verses WHERE " + std::string(where)));
+    }
+
+    static inline fs::path directory_;
+    static inline fs::path database_;
+    static inline std::vector<TranslationSummary> first_run_;
+    static inline std::vector<std::string> reported_books_;
+};
+
+TEST_F(ImportedBibles, StoresEveryNonEmptyVerseOfBothTranslations) {
+    ASSERT_EQ(first_run_.size(), 2u);
+    EXPECT_EQ(first_run_[0].translation, "KJV");
+    EXPECT_EQ(first_run_[0].verses_before, 0);
+    EXPECT_EQ(first_run_[0].verses_after, 31102);
+    EXPECT_EQ(first_run_[1].translation, "WEB");
+    EXPECT_EQ(first_run_[1].verses_before, 0);
+    EXPECT_EQ(first_run_[1].verses_after, 31095);
+    EXPECT_EQ(count("translation = 'KJV'"), 31102);
+    EXPECT_EQ(count("translation = 'WEB'"), 31095);
+    EXPECT_EQ(count("text = ''"), 0);
+}
+
+struct ExpectedVerse {
+    std::string translation;
+    std::string code;
+    int chapter;
+    int verse;
+    std::string text;
+};
+
+class ImportedVerseTest : public ImportedBibles, public testing::WithParamInterface<ExpectedVerse> {};
+
+TEST_P(ImportedVerseTest, IsCleanPlainText) {
+    const ExpectedVerse& expected = GetParam();
+    EXPECT_EQ(query_text(database_,
+                         "SELECT text FROM verses WHERE translation = ?1 AND book_short = ?2 AND chapter = ?3 "
+                         "AND verse = ?4",
+                         {expected.translation, expected.code, std::to_string(expected.chapter),
+                          std::to_string(expected.verse)}),
+              expected.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Importer, ImportedVerseTest,
+    testing::Values(
+        ExpectedVerse{"KJV", "GEN", 1, 1, "In the beginning God created the heaven and the earth."},
+        ExpectedVerse{"WEB", "GEN", 1, 1, "In the beginning, God created the heavens and the earth."},
+        ExpectedVerse{"KJV", "JHN", 3, 16,
+                      "For God so loved the world, that he gave his only begotten Son, that whosoever believeth in "
+                      "him should not perish, but have everlasting life."},
+        ExpectedVerse{"WEB", "JHN", 3, 16,
+                      "For God so loved the world, that he gave his only born Son, that whoever believes in him "
+                      "should not perish, but have eternal life."},
+        // Psalm titles and the acrostic headings of Psalm 119 are not verse text.
+        ExpectedVerse{"KJV", "PSA", 3, 1,
+                      "LORD, how are they increased that trouble me! many are they that rise up against me."},
+        ExpectedVerse{"WEB", "PSA", 3, 1,
+                      "Yahweh, how my adversaries have increased! Many are those who rise up against me."},
+        ExpectedVerse{"KJV", "PSA", 119, 9,
+                      "Wherewithal shall a young man cleanse his way? by taking heed thereto according to thy word."},
+        ExpectedVerse{"WEB", "PSA", 119, 1,
+                      "Blessed are those whose ways are blameless, who walk according to Yahweh’s law."},
+        // A stray "\nd" marker in the KJV source.
+        ExpectedVerse{"KJV", "EXO", 17, 16,
+                      "For he said, Because the LORD hath sworn that the LORD will have war with Amalek from "
+                      "generation to generation."},
+        // A note right after a comma.
+        ExpectedVerse{"WEB", "MAT", 1, 1,
+                      "The book of the genealogy of Jesus Christ, the son of David, the son of Abraham."},
+        // WEB's glossary follows this verse in the module.
+        ExpectedVerse{"WEB", "REV", 22, 21, "The grace of the Lord Jesus Christ be with all the saints. Amen."}),
+    [](const auto& info) {
+        return info.param.translation + "_" + info.param.code + "_" + std::to_string(info.param.chapter) + "_" +
+               std::to_string(info.param.verse);
+    });
+
+TEST_F(ImportedBibles, StoresNoMarkupNotesOrStrongsNumbers) {
+    EXPECT_EQ(count("text GLOB '*[0-9]*'"), 0) << "Strong's numbers or note references";
+    EXPECT_EQ(count("text LIKE '%¶%'"), 0);
+    EXPECT_EQ(count("text GLOB '*[<>\\&]*'"), 0);
+    EXPECT_EQ(count("text LIKE ' %' OR text LIKE '% ' OR text LIKE '%  %' OR instr(text, char(9)) OR "
+                    "instr(text, char(10))"),
+              0)
+        << "whitespace not collapsed";
+    EXPECT_EQ(count("text LIKE '%A Psalm of David%'"), 0) << "KJV Psalm titles";
+    EXPECT_EQ(count("text LIKE '%Psalm by David%'"), 0) << "WEB Psalm titles";
+    EXPECT_EQ(count("text LIKE '%Hebrew word rendered%'"), 0) << "WEB footnote of Genesis 1:1";
+    EXPECT_EQ(count("text GLOB '*[a-z][A-Z]*'"), 0) << "words glued where a note was";
+}
+
+TEST_F(ImportedBibles, UsesTheCatalogueCodesAndNames) {
+    for (const char* translation : {"KJV", "WEB"}) {
+        SCOPED_TRACE(translation);
+        auto rows = query_texts(database_,
+                                "SELECT book_short || ' ' || book FROM verses WHERE translation = ?1 "
+                                "AND book_short IN ('JHN', 'NAH', 'SNG', '1SA', 'REV') GROUP BY book_short "
+                                "ORDER BY MIN(id)",
+                                {translation});
+        EXPECT_EQ(rows, (std::vector<std::string>{"1SA 1 Samuel", "SNG Song of Solomon", "NAH Nahum", "JHN John",
+                                                  "REV Revelation"}));
+    }
+}
+
+TEST_F(ImportedBibles, StoresThe66BooksInCanonicalOrder) {
+    std::vector<std::string> expected;
+    for (const char* translation : {"KJV", "WEB"})
+        for (const db::CatalogBook& book : db::book_catalog)
+            expected.push_back(std::string(translation) + " " + std::string(book.code));
+    EXPECT_EQ(reported_books_, expected);
+
+    std::vector<std::string> catalogue_order;
+    for (const db::CatalogBook& book : db::book_catalog) catalogue_order.emplace_back(book.code);
+    EXPECT_EQ(query_texts(database_, "SELECT book_short FROM verses GROUP BY book_short ORDER BY MIN(rowid)"),
+              catalogue_order);
+}
+
+TEST_F(ImportedBibles, ImportingAgainChangesNothing) {
+    const auto before = snapshot(database_);
+    auto second_run = import_bibles(database_, default_bible_modules(), [](const BookProgress&) {});
+    ASSERT_TRUE(second_run) << second_run.error();
+    ASSERT_EQ(second_run->size(), 2u);
+    for (const TranslationSummary& summary : *second_run) {
+        SCOPED_TRACE(summary.translation);
+        EXPECT_EQ(summary.verses_before, summary.verses_after);
+    }
+    EXPECT_EQ(second_run->at(0).verses_after, 31102);
+    EXPECT_EQ(second_run->at(1).verses_after, 31095);
+    EXPECT_EQ(snapshot(database_), before);
+}
+
+class MissingModule : public testing::Test {
+protected:
+    void SetUp() override { directory_ = make_temporary_directory(); }
+    void TearDown() override { fs::remove_all(directory_); }
+    fs::path directory_;
+};
+
+TEST_F(MissingModule, FailsBeforeTouchingTheDatabase) {
+    const fs::path database = directory_ / "data" / "kovalin_local.db";
+    auto result = import_bibles(database, {{"engKJV2006eb", "KJV"}, {"engNoSuchBible", "NSB"}},
+                                [](const BookProgress&) { ADD_FAILURE() << "nothing may be imported"; });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "SWORD module \"engNoSuchBible\" is not installed");
+    EXPECT_FALSE(fs::exists(database.parent_path()));
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream stream(file);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(MissingModule, MakesTheToolExitWithAMessage) {
+    const fs::path errors = directory_ / "stderr.txt";
+    const std::string command = std::string(KOVALIN_BIBLE_IMPORT_BINARY) + " --database '" +
+                                (directory_ / "k.db").string() + "' --module engNoSuchBible=NSB 2>'" + errors.string() +
+                                "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string output = read_file(errors);
+    EXPECT_TRUE(output.ends_with("kovalin-bible-import: SWORD module \"engNoSuchBible\" is not installed\n")) << output;
+    EXPECT_FALSE(fs::exists(directory_ / "k.db"));
+}
+
+}  // namespace
+}  // namespace kovalin::bible_import
