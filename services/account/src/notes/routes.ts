@@ -33,7 +33,7 @@ const newNote = z.object({
     .trim()
     .regex(
       /^[1-3]?[A-Za-z]{2,4}\.\d+(\.\d+)?$/,
-      'Use format BOOK.CHAPTER or BOOK.CHAPTER.VERSE (e.g. JHN.3.16)',
+      'Use format BOOK.CHAPTER or BOOK.CHAPTER.VERSE (e.g. JHN.3.16).',
     ),
   ...noteChanges,
 });
