@@ -54,6 +54,13 @@ TEST(CommandLine, DefaultsToBothModulesAndThePerUserDatabase) {
     EXPECT_EQ(options->database, "/home/ruth/.local/share/app.kovalin.desktop/kovalin_local.db");
     EXPECT_EQ(options->modules, (std::vector<BibleModule>{{"engKJV2006eb", "KJV"}, {"engWEB2015eb", "WEB"}}));
     EXPECT_FALSE(options->show_help);
+    EXPECT_FALSE(options->only_if_missing);
+}
+
+TEST(CommandLine, ImportsOnlyWhenMissingOnRequest) {
+    auto options = parse({"--if-missing"});
+    ASSERT_TRUE(options) << options.error();
+    EXPECT_TRUE(options->only_if_missing);
 }
 
 TEST(CommandLine, TakesTheDatabaseInBothSpellings) {

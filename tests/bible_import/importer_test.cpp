@@ -208,6 +208,15 @@ TEST_F(ImportedBibles, ImportingAgainChangesNothing) {
     EXPECT_EQ(snapshot(database_), before);
 }
 
+TEST_F(ImportedBibles, KnowsWhenEveryTranslationIsPresent) {
+    auto both = holds_every_translation(database_, default_bible_modules());
+    ASSERT_TRUE(both) << both.error();
+    EXPECT_TRUE(*both);
+    auto with_another = holds_every_translation(database_, {{"engKJV2006eb", "KJV"}, {"engNoSuchBible", "NSB"}});
+    ASSERT_TRUE(with_another) << with_another.error();
+    EXPECT_FALSE(*with_another);
+}
+
 class MissingModule : public testing::Test {
 protected:
     void SetUp() override { directory_ = make_temporary_directory(); }
@@ -222,6 +231,14 @@ TEST_F(MissingModule, FailsBeforeTouchingTheDatabase) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "SWORD module \"engNoSuchBible\" is not installed");
     EXPECT_FALSE(fs::exists(database.parent_path()));
+}
+
+TEST_F(MissingModule, AnAbsentDatabaseHoldsNothingAndStaysAbsent) {
+    const fs::path database = directory_ / "kovalin_local.db";
+    auto present = holds_every_translation(database, default_bible_modules());
+    ASSERT_TRUE(present) << present.error();
+    EXPECT_FALSE(*present);
+    EXPECT_FALSE(fs::exists(database));
 }
 
 std::string read_file(const fs::path& file) {

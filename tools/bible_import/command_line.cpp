@@ -60,6 +60,8 @@ std::expected<Options, std::string> parse_command_line(std::span<const std::stri
         };
         if (argument == "--help" || argument == "-h") {
             options.show_help = true;
+        } else if (argument == "--if-missing") {
+            options.only_if_missing = true;
         } else if (argument == "--database" || inline_value(argument, "--database")) {
             auto value = take_value("--database");
             if (!value) return std::unexpected(value.error());

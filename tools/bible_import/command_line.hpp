@@ -22,6 +22,8 @@ inline constexpr std::string_view usage_text =
     "                     then app.kovalin.desktop/kovalin_local.db)\n"
     "  --module M=CODE    import SWORD module M as translation CODE; repeatable, replaces\n"
     "                     the default engKJV2006eb=KJV and engWEB2015eb=WEB\n"
+    "  --if-missing       do nothing when the database already holds verses of every\n"
+    "                     chosen translation (first-setup scripts)\n"
     "  --help             show this text\n";
 
 struct UserDirectories {
@@ -32,6 +34,7 @@ struct UserDirectories {
 struct Options {
     std::filesystem::path database;
     std::vector<BibleModule> modules;
+    bool only_if_missing = false;
     bool show_help = false;
 };
 

@@ -70,6 +70,20 @@ std::vector<BibleModule> default_bible_modules() {
     return modules;
 }
 
+std::expected<bool, std::string> holds_every_translation(const std::filesystem::path& database,
+                                                       const std::vector<BibleModule>& modules) {
+    std::error_code failure;
+    if (!std::filesystem::exists(database, failure)) return false;
+    auto connection = db::open_local_database(database);
+    if (!connection) return std::unexpected("cannot open " + database.string() + ": " + connection.error());
+    for (const BibleModule& module : modules) {
+        auto stored = count_verses(*connection, module.translation);
+        if (!stored) return std::unexpected(stored.error());
+        if (*stored == 0) return false;
+    }
+    return true;
+}
+
 std::expected<std::vector<TranslationSummary>, std::string> import_bibles(const std::filesystem::path& database,
                                                                           const std::vector<BibleModule>& modules,
                                                                           const ProgressReporter& progress) {

@@ -37,6 +37,11 @@ struct TranslationSummary {
     std::int64_t verses_after;
 };
 
+// True when the database file exists and holds verses of every module's translation; never
+// creates the file.
+[[nodiscard]] std::expected<bool, std::string> holds_every_translation(const std::filesystem::path& database,
+                                                                       const std::vector<BibleModule>& modules);
+
 // Checks every module first, so a missing one leaves the database untouched; then opens
 // (creating it and its directory when absent) the database and imports the modules in order,
 // reporting each book as it is stored. Either every module is imported or nothing is.

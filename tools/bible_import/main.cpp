@@ -21,6 +21,11 @@ std::string environment_variable(const char* name) {
     return value != nullptr ? value : "";
 }
 
+int fail(std::string_view message) {
+    std::cerr << "kovalin-bible-import: " << message << "\n";
+    return EXIT_FAILURE;
+}
+
 void print_book(const BookProgress& progress) {
     std::cerr << progress.translation << "  " << std::left << std::setw(16) << progress.book.name << std::right
               << std::setw(6) << progress.verses << " verses\n";
@@ -34,6 +39,23 @@ void print_summary(const std::vector<TranslationSummary>& summaries, std::chrono
               << std::chrono::duration<double>(elapsed).count() << " s\n";
 }
 
+int import(const Options& options) {
+    if (options.only_if_missing) {
+        auto present = holds_every_translation(options.database, options.modules);
+        if (!present) return fail(present.error());
+        if (*present) {
+            std::cout << "Offline Bibles already in " << options.database.string() << "; nothing to import\n";
+            return EXIT_SUCCESS;
+        }
+    }
+    std::cerr << "Importing into " << options.database.string() << "\n";
+    const auto started = std::chrono::steady_clock::now();
+    auto summaries = import_bibles(options.database, options.modules, print_book);
+    if (!summaries) return fail(summaries.error());
+    print_summary(*summaries, std::chrono::steady_clock::now() - started);
+    return EXIT_SUCCESS;
+}
+
 int run(std::span<const std::string_view> arguments) {
     const UserDirectories directories{environment_variable("XDG_DATA_HOME"), environment_variable("HOME")};
     auto options = parse_command_line(arguments, directories);
@@ -45,15 +67,7 @@ int run(std::span<const std::string_view> arguments) {
         std::cout << usage_text;
         return EXIT_SUCCESS;
     }
-    std::cerr << "Importing into " << options->database.string() << "\n";
-    const auto started = std::chrono::steady_clock::now();
-    auto summaries = import_bibles(options->database, options->modules, print_book);
-    if (!summaries) {
-        std::cerr << "kovalin-bible-import: " << summaries.error() << "\n";
-        return EXIT_FAILURE;
-    }
-    print_summary(*summaries, std::chrono::steady_clock::now() - started);
-    return EXIT_SUCCESS;
+    return import(*options);
 }
 }  // namespace
 
@@ -62,7 +76,6 @@ int main(int argc, char** argv) {
     try {
         return run(arguments);
     } catch (const std::exception& failure) {
-        std::cerr << "kovalin-bible-import: " << failure.what() << "\n";
-        return EXIT_FAILURE;
+        return fail(failure.what());
     }
 }
