@@ -71,7 +71,7 @@ std::vector<BibleModule> default_bible_modules() {
 }
 
 std::expected<bool, std::string> holds_every_translation(const std::filesystem::path& database,
-                                                       const std::vector<BibleModule>& modules) {
+                                                         const std::vector<BibleModule>& modules) {
     std::error_code failure;
     if (!std::filesystem::exists(database, failure)) return false;
     auto connection = db::open_local_database(database);

@@ -35,8 +35,8 @@ void print_summary(const std::vector<TranslationSummary>& summaries, std::chrono
     for (const TranslationSummary& summary : summaries)
         std::cout << summary.translation << ": " << summary.verses_after << " verses stored, "
                   << summary.verses_after - summary.verses_before << " new\n";
-    std::cout << "Finished in " << std::fixed << std::setprecision(1)
-              << std::chrono::duration<double>(elapsed).count() << " s\n";
+    std::cout << "Finished in " << std::fixed << std::setprecision(1) << std::chrono::duration<double>(elapsed).count()
+              << " s\n";
 }
 
 int import(const Options& options) {

@@ -13,8 +13,8 @@ namespace kovalin::bible_import {
 namespace {
 // Everything SWORD can add around the words themselves; notes and titles are removed before rendering.
 constexpr const char* markup_options[] = {
-    "Strong's Numbers", "Morphological Tags", "Lemmas",         "Footnotes",
-    "Cross-references", "Headings",           "Words of Christ in Red",
+    "Strong's Numbers", "Morphological Tags",     "Lemmas", "Footnotes", "Cross-references",
+    "Headings",         "Words of Christ in Red",
 };
 
 std::string plain_text_of_current_verse(sword::SWModule& module) {

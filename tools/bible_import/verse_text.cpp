@@ -39,7 +39,8 @@ constexpr std::string_view paragraph_mark = "¶";
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // No space goes between these and a word next to a removed element.
-constexpr std::array<std::string_view, 13> closing_marks{".", ",", ";", ":", "!", "?", ")", "]", "”", "’", "»", "—", "…"};
+constexpr std::array<std::string_view, 13> closing_marks{".", ",", ";", ":", "!", "?", ")",
+                                                         "]", "”", "’", "»", "—", "…"};
 constexpr std::array<std::string_view, 6> opening_marks{"(", "[", "“", "‘", "«", "—"};
 
 bool starts_with_any(std::string_view text, std::span<const std::string_view> marks) {
@@ -105,7 +106,8 @@ std::string clean_plain_text(std::string_view plain) {
         } else if (c == word_break) {
             pending_break = true;
         } else {
-            const bool words_meet = pending_break && !starts_with_any(std::string_view(text).substr(i), closing_marks) &&
+            const bool words_meet = pending_break &&
+                                    !starts_with_any(std::string_view(text).substr(i), closing_marks) &&
                                     !ends_with_any(cleaned, opening_marks);
             if (!cleaned.empty() && (pending_space || words_meet)) cleaned += ' ';
             pending_space = pending_break = false;
