@@ -50,11 +50,12 @@ template <std::unsigned_integral T>
 std::expected<T, std::string> read_value(const Json& value) {
     constexpr auto width = std::numeric_limits<T>::digits;
     const std::string expected_text = "an unsigned " + std::to_string(width) + "-bit integer";
-    if (value.is_number_unsigned()) {
+    if (value.is_number_integer()) {
+        if (!value.is_number_unsigned() && value.get<std::int64_t>() < 0)
+            return std::unexpected("invalid value: " + describe(value) + ", expected " + expected_text);
         const auto number = value.get<std::uint64_t>();
         if (number > std::numeric_limits<T>::max())
-            return std::unexpected("invalid value: integer `" + std::to_string(number) + "`, expected " +
-                                   expected_text);
+            return std::unexpected("invalid value: " + describe(value) + ", expected " + expected_text);
         return static_cast<T>(number);
     }
     return std::unexpected("invalid type: " + describe(value) + ", expected " + expected_text);

@@ -1,0 +1,110 @@
+#include "commands/arguments.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/command_fixture.hpp"
+
+namespace kovalin::testing {
+namespace {
+
+struct VerseLike {
+    std::string book;
+    std::uint32_t chapter = 0;
+};
+struct WindowLike {
+    std::string url;
+    std::optional<std::uint64_t> monitor_index;
+};
+
+std::expected<VerseLike, std::string> decode_verse(const char* json) {
+    using commands::field;
+    return commands::decode_arguments<VerseLike>("get_verse", Json::parse(json), field("book", &VerseLike::book),
+                                                 field("chapter", &VerseLike::chapter));
+}
+
+struct DecodeCase {
+    const char* json;
+    const char* error;  // nullptr: decodes
+};
+
+class ArgumentDecoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(ArgumentDecoding, NamesTheKeyAndTheCommand) {
+    const auto& [json, error] = GetParam();
+    auto decoded = decode_verse(json);
+    if (error == nullptr) {
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_EQ(decoded->book, "GEN");
+    } else {
+        ASSERT_FALSE(decoded) << json;
+        EXPECT_EQ(decoded.error(), error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArgumentDecoding,
+    ::testing::Values(
+        DecodeCase{R"({"book":"GEN","chapter":3})", nullptr},
+        DecodeCase{R"({"book":"GEN","chapter":4294967295})", nullptr},
+        DecodeCase{R"({"book":"GEN","chapter":3,"extra":[1,2]})", nullptr},
+        DecodeCase{R"({"chapter":3})", "command get_verse missing required key book"},
+        DecodeCase{R"({"book":"GEN"})", "command get_verse missing required key chapter"},
+        DecodeCase{R"({"book":"GEN","chapter":-1})",
+                   "invalid args `chapter` for command `get_verse`: invalid value: integer `-1`, expected an "
+                   "unsigned 32-bit integer"},
+        DecodeCase{R"({"book":"GEN","chapter":1.5})",
+                   "invalid args `chapter` for command `get_verse`: invalid type: floating point `1.5`, expected "
+                   "an unsigned 32-bit integer"},
+        DecodeCase{R"({"book":"GEN","chapter":4294967296})",
+                   "invalid args `chapter` for command `get_verse`: invalid value: integer `4294967296`, expected "
+                   "an unsigned 32-bit integer"},
+        DecodeCase{R"({"book":"GEN","chapter":"3"})",
+                   "invalid args `chapter` for command `get_verse`: invalid type: string \"3\", expected an "
+                   "unsigned 32-bit integer"},
+        DecodeCase{R"({"book":"GEN","chapter":null})",
+                   "invalid args `chapter` for command `get_verse`: invalid type: null, expected an unsigned "
+                   "32-bit integer"},
+        DecodeCase{R"({"book":7,"chapter":-1})",
+                   "invalid args `book` for command `get_verse`: invalid type: integer `7`, expected a string"}));
+
+TEST(OptionalArguments, AbsentAndNullMeanNoValue) {
+    using commands::field;
+    for (const char* json : {R"({"url":"/#/x"})", R"({"url":"/#/x","monitorIndex":null})"}) {
+        auto decoded = commands::decode_arguments<WindowLike>("open_presenter_window", Json::parse(json),
+                                                              field("url", &WindowLike::url),
+                                                              field("monitorIndex", &WindowLike::monitor_index));
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_FALSE(decoded->monitor_index.has_value()) << json;
+    }
+    auto given = commands::decode_arguments<WindowLike>(
+        "open_presenter_window", Json::parse(R"({"url":"/#/x","monitorIndex":18446744073709551615})"),
+        field("url", &WindowLike::url), field("monitorIndex", &WindowLike::monitor_index));
+    EXPECT_EQ(given->monitor_index, std::numeric_limits<std::uint64_t>::max());
+}
+
+using CommandSurface = CommandFixture;
+
+TEST_F(CommandSurface, InvalidArgumentsNeverReachTheDatabase) {
+    ASSERT_TRUE(connection().execute_batch("DROP TABLE verses;"));
+    auto verse = call("get_verse", {{"book", "GEN"}, {"chapter", -1}, {"verse", 1}, {"translation", "KJV"}});
+    ASSERT_FALSE(verse);
+    EXPECT_TRUE(verse.error().starts_with("invalid args `chapter` for command `get_verse`")) << verse.error();
+}
+
+TEST_F(CommandSurface, ExtraKeysAreIgnoredAndUnknownCommandsRefused) {
+    EXPECT_EQ(call("get_book_list", {{"translation", "KJV"}, {"anything", true}})->size(), 66u);
+    auto unknown = call("open_presenter_window", {{"url", "/#/presenter-display"}});
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error(), "command open_presenter_window not found");
+}
+
+TEST_F(CommandSurface, RegistersExactlyTheNativeCommandsOfThisBuild) {
+    for (const char* name :
+         {"search_verses", "get_chapter", "get_book_list", "get_verse", "save_local_note", "load_local_note",
+          "list_local_notes", "delete_local_note", "read_secret", "write_secret", "delete_secret"})
+        EXPECT_TRUE(table.contains(name)) << name;
+    EXPECT_THROW(table.add("get_chapter", {}), std::logic_error);
+}
+
+}  // namespace
+}  // namespace kovalin::testing

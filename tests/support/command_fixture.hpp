@@ -1,0 +1,43 @@
+#pragma once
+// The real command table over a real database file in a temporary directory.
+
+#include <gtest/gtest.h>
+
+#include "app/app_state.hpp"
+#include "app/commands.hpp"
+#include "db/schema.hpp"
+#include "support/fake_shell.hpp"
+#include "support/temp_database.hpp"
+
+namespace kovalin::testing {
+
+class CommandFixture : public ::testing::Test {
+protected:
+    CommandFixture() {
+        auto connection = db::open_local_database(directory.path() / db::database_file_name);
+        if (!connection) throw std::runtime_error(connection.error());
+        state.database = std::make_unique<db::DatabaseHandle>(std::move(*connection));
+    }
+
+    shell::CommandResult call(std::string_view name, const Json& args = Json::object()) {
+        const commands::CommandContext context{shell, "main", state.database.get(), state.secrets.get()};
+        return table.invoke(name, args, context);
+    }
+
+    // Runs raw SQL on the command connection, e.g. to seed verses.
+    db::Connection& connection() {
+        db::Connection* raw = nullptr;
+        (void)state.database->with_connection([&](db::Connection& c) -> std::expected<int, std::string> {
+            raw = &c;
+            return 0;
+        });
+        return *raw;
+    }
+
+    TempDirectory directory;
+    app::AppState state;
+    FakeShell shell;
+    commands::CommandTable table = app::build_command_table();
+};
+
+}  // namespace kovalin::testing

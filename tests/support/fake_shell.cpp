@@ -1,0 +1,51 @@
+#include "support/fake_shell.hpp"
+
+namespace kovalin::testing {
+
+std::expected<void, std::string> FakeShell::do_create_window(const shell::WindowOptions& options) {
+    Window created;
+    created.options = options;
+    windows.emplace(options.label, std::move(created));
+    return {};
+}
+
+void FakeShell::do_close_window(std::string_view label) {
+    const std::string closed(label);
+    windows.erase(windows.find(label));
+    notify_window_event(closed, shell::WindowEventKind::Destroyed);
+}
+
+void FakeShell::do_run_script(std::string_view label, const std::string& script) {
+    scripts.push_back(std::string(label) + "\n" + script);
+}
+
+std::vector<std::string> FakeShell::do_window_labels() const {
+    std::vector<std::string> labels;
+    for (const auto& [label, window] : windows) labels.push_back(label);
+    return labels;
+}
+
+std::vector<PageCall> FakeShell::page_calls() const {
+    // Scripts have the form "<label>\nwindow.__kovalinShell && window.__kovalinShell.NAME(A, B);"
+    std::vector<PageCall> calls;
+    for (const auto& recorded : scripts) {
+        const auto newline = recorded.find('\n');
+        const std::string label = recorded.substr(0, newline);
+        const std::string script = recorded.substr(newline + 1);
+        const std::string marker = "window.__kovalinShell.";
+        const auto name_start = script.rfind(marker) + marker.size();
+        const auto open = script.find('(', name_start);
+        const std::string arguments = script.substr(open + 1, script.rfind(')') - open - 1);
+        const Json parsed = Json::parse("[" + arguments + "]");
+        calls.push_back({label, script.substr(name_start, open - name_start), parsed[0], parsed[1]});
+    }
+    return calls;
+}
+
+Json FakeShell::send(std::string_view label, const Json& message) {
+    std::string reply;
+    handle_script_message(label, message.dump(), [&reply](std::string text) { reply = std::move(text); });
+    return Json::parse(reply);
+}
+
+}  // namespace kovalin::testing

@@ -1,0 +1,67 @@
+#pragma once
+// A shell without a window system: windows are records, monitors are scripted, and every script a
+// page would have run is recorded so tests can read the events and channel messages it carried.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace kovalin::testing {
+
+struct PageCall {
+    std::string label;
+    std::string function;  // "dispatchEvent" or "dispatchChannel"
+    Json first;
+    Json second;
+};
+
+class FakeShell final : public shell::Shell {
+public:
+    struct Window {
+        shell::WindowOptions options;
+        bool fullscreen = false;
+        bool always_on_top = false;
+        bool minimized = false;
+        bool focused = false;
+        shell::PhysicalSize size;
+        shell::PhysicalPosition position;
+    };
+
+    std::vector<shell::Monitor> scripted_monitors;
+    std::map<std::string, Window, std::less<>> windows;
+    std::vector<std::string> scripts;
+    std::filesystem::path data_dir = "/tmp";
+
+    [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override { return data_dir; }
+    // The dispatch calls the pages received, parsed back from the recorded scripts.
+    [[nodiscard]] std::vector<PageCall> page_calls() const;
+    // Answers one bridge message synchronously, as a page would see it.
+    [[nodiscard]] Json send(std::string_view label, const Json& message);
+
+protected:
+    std::expected<void, std::string> do_create_window(const shell::WindowOptions& options) override;
+    [[nodiscard]] bool do_has_window(std::string_view label) const override { return windows.contains(label); }
+    void do_close_window(std::string_view label) override;
+    void do_show_window(std::string_view) override {}
+    void do_focus_window(std::string_view label) override { find(label).focused = true; }
+    void do_set_fullscreen(std::string_view label, bool on) override { find(label).fullscreen = on; }
+    void do_set_always_on_top(std::string_view label, bool on) override { find(label).always_on_top = on; }
+    void do_set_inner_size(std::string_view label, shell::PhysicalSize size) override { find(label).size = size; }
+    void do_set_position(std::string_view label, shell::PhysicalPosition position) override {
+        find(label).position = position;
+    }
+    [[nodiscard]] bool do_is_minimized(std::string_view label) const override {
+        return windows.find(label)->second.minimized;
+    }
+    std::expected<void, std::string> do_start_dragging(std::string_view) override { return {}; }
+    [[nodiscard]] std::vector<shell::Monitor> do_monitors() const override { return scripted_monitors; }
+    void do_run_script(std::string_view label, const std::string& script) override;
+    [[nodiscard]] std::vector<std::string> do_window_labels() const override;
+
+private:
+    Window& find(std::string_view label) { return windows.find(label)->second; }
+};
+
+}  // namespace kovalin::testing
