@@ -1,4 +1,20 @@
+import '@fontsource/inter/400.css'
+import '@fontsource/inter/500.css'
+import '@fontsource/inter/600.css'
+import '@fontsource/inter/700.css'
+import './assets/styles/theme.css'
+import './assets/styles/base.css'
+
+import { createPinia } from 'pinia'
 import { createApp } from 'vue'
 import App from './App.vue'
+import { applyDocumentRootMarkers, reportUncaughtError } from './bootstrap'
+import { router } from './router'
 
-createApp(App).mount('#app')
+applyDocumentRootMarkers()
+
+const app = createApp(App)
+app.use(createPinia())
+app.use(router)
+app.config.errorHandler = reportUncaughtError
+app.mount('#app')

@@ -1,0 +1,40 @@
+import { isDesktopShell, isMac, isWindows } from './env'
+
+const PRESENTER_DISPLAY_HASH = '#/presenter-display'
+const WINDOWS_DESKTOP_BACKDROP = 'rgb(2, 6, 23)'
+
+export interface RootEnvironment {
+  isDesktopShell: boolean
+  isMac: boolean
+  isWindows: boolean
+  hash: string
+}
+
+/** Marks the root element with what the document runs on; fixed for its whole life. */
+export function applyRootMarkers(
+  root: HTMLElement,
+  mountElement: HTMLElement | null,
+  environment: RootEnvironment,
+): void {
+  root.classList.toggle('is-desktop', environment.isDesktopShell)
+  root.classList.toggle('is-mac', environment.isMac)
+  root.classList.toggle('is-windows', environment.isWindows)
+  root.classList.toggle('is-presenter-display', environment.hash.startsWith(PRESENTER_DISPLAY_HASH))
+  if (environment.isDesktopShell && environment.isWindows && mountElement) {
+    mountElement.style.background = WINDOWS_DESKTOP_BACKDROP
+  }
+}
+
+export function applyDocumentRootMarkers(): void {
+  applyRootMarkers(document.documentElement, document.getElementById('app'), {
+    isDesktopShell,
+    isMac,
+    isWindows,
+    hash: window.location.hash,
+  })
+}
+
+/** Logs errors that escape a screen, store call or handler; the UI keeps running. */
+export function reportUncaughtError(error: unknown, _instance: unknown, where: string): void {
+  console.error('[Kovalin Error]', error, where)
+}

@@ -1,0 +1,20 @@
+import { storeToRefs } from 'pinia'
+import { readonly } from 'vue'
+import { useAuthStore } from '@/stores/auth.store'
+
+/** The auth store as screens see it: read-only state and the sign-in operations. */
+export function useAuth() {
+  const store = useAuthStore()
+  const { user, isAuthenticated, isAdmin, isLoading, error } = storeToRefs(store)
+  return {
+    user: readonly(user),
+    isAuthenticated: readonly(isAuthenticated),
+    isAdmin: readonly(isAdmin),
+    isLoading: readonly(isLoading),
+    error: readonly(error),
+    login: store.login,
+    logout: store.logout,
+    register: store.register,
+    handleSessionExpired: store.handleSessionExpired,
+  }
+}

@@ -1,0 +1,179 @@
+import { defineStore } from 'pinia'
+import { computed, ref } from 'vue'
+import type { LocationQueryValue, RouteLocationRaw } from 'vue-router'
+import { isOffline } from '@/env'
+import { router } from '@/router'
+import { isAccessTokenValid } from '@/services/accessToken'
+import { authService } from '@/services/auth.service'
+import { isNetworkError, responseStatus, serviceErrorDescription } from '@/services/serviceErrors'
+import { tokenStore } from '@/services/tokenStore'
+import type { AuthResponse, User } from '@/services/user'
+import { liveRef } from '@/utils/liveRef'
+import { forgetOfflineUser, readOfflineUser, writeOfflineUser } from './offlineUserCache'
+
+const DASHBOARD: RouteLocationRaw = { name: 'dashboard' }
+
+/** Where to go after sign-in: only same-app paths, never another origin ("//host"). */
+export function sanitizeRedirect(
+  redirect: LocationQueryValue | LocationQueryValue[] | undefined,
+): RouteLocationRaw {
+  if (typeof redirect !== 'string' || !redirect.startsWith('/') || redirect.startsWith('//')) {
+    return DASHBOARD
+  }
+  return redirect
+}
+
+export function authFailureText(error: unknown): string {
+  const description = serviceErrorDescription(error)
+  if (description !== null) return description
+  if (error instanceof Error && error.message) return error.message
+  return 'An unexpected error occurred.'
+}
+
+function isUnreachableOrServerFailure(error: unknown): boolean {
+  return isNetworkError(error) || (responseStatus(error) ?? 0) >= 500
+}
+
+function userOf(answer: AuthResponse): User {
+  if (typeof answer.user !== 'object' || answer.user === null) {
+    throw new Error('The service did not send the signed-in user.')
+  }
+  return answer.user
+}
+
+export const useAuthStore = defineStore('auth', () => {
+  const user = ref<User | null>(null)
+  const isLoading = ref(false)
+  const error = ref<string | null>(null)
+  const isOfflineSession = ref(false)
+  let pendingRestore: Promise<void> | null = null
+
+  const hasValidAccessToken = liveRef(() => isAccessTokenValid(tokenStore.getAccess()))
+  const isAuthenticated = liveRef(
+    () => user.value !== null && (isOfflineSession.value || hasValidAccessToken.value),
+  )
+  const hasOfflineSession = computed(() => user.value !== null && isOfflineSession.value)
+  const isAdmin = computed(() => user.value?.role === 'Admin')
+
+  function accept(record: User, offline: boolean): void {
+    user.value = record
+    isOfflineSession.value = offline
+    writeOfflineUser(record)
+    // The verse-annotation store switches to this user's scope here once it exists.
+  }
+
+  async function reset(): Promise<void> {
+    user.value = null
+    isOfflineSession.value = false
+    forgetOfflineUser()
+    await tokenStore.clear()
+    // The notes, plans, community and verse-annotation stores are reset here, in that
+    // order, once they exist.
+  }
+
+  function restoreOfflineUser(): boolean {
+    if (!tokenStore.hasSession()) return false
+    const cached = readOfflineUser()
+    if (!cached) return false
+    accept(cached, true)
+    return true
+  }
+
+  /** Keeps the user signed in without the service, or signs out when nothing is known. */
+  async function stayOfflineOrReset(): Promise<void> {
+    if (user.value) accept(user.value, true)
+    else if (!restoreOfflineUser()) await reset()
+  }
+
+  async function restore(): Promise<void> {
+    if (isOffline()) {
+      if (user.value) accept(user.value, true)
+      else restoreOfflineUser()
+      return
+    }
+    try {
+      accept(userOf(await authService.refresh()), false)
+    } catch (failure) {
+      if (isUnreachableOrServerFailure(failure)) await stayOfflineOrReset()
+      else await reset()
+    }
+  }
+
+  function rehydrate(options: { force?: boolean } = {}): Promise<void> {
+    if (pendingRestore) return pendingRestore
+    if (!tokenStore.hasSession() || (user.value !== null && !options.force)) {
+      return Promise.resolve()
+    }
+    pendingRestore = restore().finally(() => {
+      pendingRestore = null
+    })
+    return pendingRestore
+  }
+
+  async function signIn(request: () => Promise<AuthResponse>, destination: RouteLocationRaw) {
+    isLoading.value = true
+    error.value = null
+    try {
+      accept(userOf(await request()), false)
+      await router.push(destination)
+    } catch (failure) {
+      error.value = authFailureText(failure)
+      throw failure
+    } finally {
+      isLoading.value = false
+    }
+  }
+
+  function register(email: string, password: string, displayName: string): Promise<void> {
+    return signIn(() => authService.register(email, password, displayName), DASHBOARD)
+  }
+
+  function login(
+    email: string,
+    password: string,
+    redirect?: LocationQueryValue | LocationQueryValue[],
+  ): Promise<void> {
+    return signIn(() => authService.login(email, password), sanitizeRedirect(redirect))
+  }
+
+  async function logout(): Promise<void> {
+    await authService.logout().catch(() => undefined)
+    await reset()
+    await router.push({ name: 'login' })
+  }
+
+  function updateUser(changes: Partial<User>): void {
+    if (!user.value) return
+    user.value = { ...user.value, ...changes }
+    writeOfflineUser(user.value)
+  }
+
+  function acceptRefreshedSession(record: User): void {
+    accept(record, false)
+  }
+
+  async function handleSessionExpired(): Promise<void> {
+    if (isOffline() && restoreOfflineUser()) return
+    await reset()
+    await router.push({ name: 'login', query: { reason: 'session-expired' } })
+  }
+
+  return {
+    user,
+    isLoading,
+    error,
+    isOfflineSession,
+    hasValidAccessToken,
+    isAuthenticated,
+    hasOfflineSession,
+    isAdmin,
+    register,
+    login,
+    logout,
+    updateUser,
+    acceptRefreshedSession,
+    handleSessionExpired,
+    rehydrate,
+    restoreOfflineUser,
+  }
+})

@@ -1,0 +1,253 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import {
+  startLoopbackServer,
+  type LoopbackServer,
+  type RouteAnswer,
+} from '../support/loopbackServer'
+import { loadApp, setOnline } from '../support/loadApp'
+import { adminUser, memberUser } from '../support/fixtures'
+import { tokenExpiringIn } from '../support/jwt'
+
+let server: LoopbackServer
+let app: Awaited<ReturnType<typeof loadApp>>
+
+const VALID_ACCESS = tokenExpiringIn(3600)
+
+beforeEach(async () => {
+  localStorage.clear()
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined)
+  server = await startLoopbackServer()
+  app = await loadApp(server.url)
+})
+
+afterEach(async () => {
+  await server.close()
+})
+
+function answerRefreshWith(answer: RouteAnswer) {
+  server.route('POST', '/api/auth/refresh', () => answer)
+}
+
+interface Situation {
+  marker?: boolean
+  cache?: boolean
+  userPresent?: boolean
+  offline?: boolean
+  refresh?: RouteAnswer
+  force?: boolean
+}
+
+async function arrange(situation: Situation) {
+  if (situation.marker) await app.tokenStore.set('', 'rt-1')
+  if (situation.cache) app.cache.writeOfflineUser(memberUser)
+  if (situation.userPresent) app.auth.acceptRefreshedSession(adminUser)
+  setOnline(!situation.offline)
+  answerRefreshWith(situation.refresh ?? 'drop')
+}
+
+const online = (user: unknown) => ({ status: 200, body: { accessToken: VALID_ACCESS, user } })
+
+describe('rehydrate outcomes', () => {
+  it.each<
+    [
+      string,
+      Situation,
+      { user: string | null; offline: boolean; marker: boolean; refreshes: number },
+    ]
+  >([
+    [
+      'no session marker',
+      { cache: true, refresh: online(memberUser) },
+      { user: null, offline: false, marker: false, refreshes: 0 },
+    ],
+    [
+      'a user present, not forced',
+      { marker: true, userPresent: true, refresh: online(memberUser) },
+      { user: 'Boaz', offline: false, marker: true, refreshes: 0 },
+    ],
+    [
+      'offline with a user present',
+      { marker: true, userPresent: true, offline: true, force: true },
+      { user: 'Boaz', offline: true, marker: true, refreshes: 0 },
+    ],
+    [
+      'offline with a valid cache',
+      { marker: true, cache: true, offline: true },
+      { user: 'Ruth', offline: true, marker: true, refreshes: 0 },
+    ],
+    [
+      'offline with nothing cached',
+      { marker: true, offline: true },
+      { user: null, offline: false, marker: true, refreshes: 0 },
+    ],
+    [
+      'a renewal that succeeds',
+      { marker: true, cache: true, refresh: online(adminUser) },
+      { user: 'Boaz', offline: false, marker: true, refreshes: 1 },
+    ],
+    [
+      'an unreachable service with a cache',
+      { marker: true, cache: true, refresh: 'drop' },
+      { user: 'Ruth', offline: true, marker: true, refreshes: 1 },
+    ],
+    [
+      'an answer 503 with a cache',
+      { marker: true, cache: true, refresh: { status: 503 } },
+      { user: 'Ruth', offline: true, marker: true, refreshes: 1 },
+    ],
+    [
+      'an answer 500 with a user present, forced',
+      { marker: true, userPresent: true, force: true, refresh: { status: 500 } },
+      { user: 'Boaz', offline: true, marker: true, refreshes: 1 },
+    ],
+    [
+      'an answer 503 with nothing to restore',
+      { marker: true, refresh: { status: 503 } },
+      { user: null, offline: false, marker: false, refreshes: 1 },
+    ],
+    [
+      'an unreachable service with nothing to restore',
+      { marker: true, refresh: 'drop' },
+      { user: null, offline: false, marker: false, refreshes: 1 },
+    ],
+    [
+      'an answer 400 with a cache',
+      { marker: true, cache: true, refresh: { status: 400, body: { title: 'Bad' } } },
+      { user: null, offline: false, marker: false, refreshes: 1 },
+    ],
+    [
+      'a renewal answer without a user',
+      { marker: true, cache: true, refresh: online(undefined) },
+      { user: null, offline: false, marker: false, refreshes: 1 },
+    ],
+  ])('%s', async (_case, situation, expected) => {
+    await arrange(situation)
+    await app.auth.rehydrate({ force: situation.force ?? false })
+    expect(app.auth.user?.displayName ?? null).toBe(expected.user)
+    expect(app.auth.isOfflineSession).toBe(expected.offline)
+    expect(app.tokenStore.hasSession()).toBe(expected.marker)
+    expect(server.requestsTo('POST', '/api/auth/refresh')).toHaveLength(expected.refreshes)
+    if (expected.refreshes > 0 && !expected.marker) {
+      expect(localStorage.getItem('kovalin:offline-user')).toBeNull()
+    }
+  })
+
+  it('concurrent calls share one restore and one renewal', async () => {
+    await arrange({ marker: true, refresh: online(memberUser) })
+    const first = app.auth.rehydrate()
+    const second = app.auth.rehydrate({ force: true })
+    await Promise.all([first, second])
+    expect(server.requestsTo('POST', '/api/auth/refresh')).toHaveLength(1)
+    expect(app.auth.user).toEqual(memberUser)
+    expect(app.auth.isAuthenticated).toBe(true)
+  })
+
+  it('an online acceptance rewrites the offline cache', async () => {
+    await arrange({ marker: true, refresh: online(memberUser) })
+    await app.auth.rehydrate()
+    expect(app.cache.readOfflineUser()).toEqual(memberUser)
+  })
+})
+
+describe('sign-in', () => {
+  it.each([
+    ['/bible', '/bible'],
+    ['/plans/7?tab=days', '/plans/7?tab=days'],
+    ['//evil.example/x', '/'],
+    ['bible', '/'],
+    [undefined, '/'],
+  ])('login with redirect %j lands on %s', async (redirect, landing) => {
+    server.route('POST', '/api/auth/login', () => ({
+      status: 200,
+      body: { accessToken: VALID_ACCESS, refreshToken: 'rt-1', user: memberUser },
+    }))
+    await app.auth.login('ruth@example.org', 'pw', redirect)
+    expect(app.router.currentRoute.value.fullPath).toBe(landing)
+    expect(app.auth.user).toEqual(memberUser)
+    expect(app.auth.isOfflineSession).toBe(false)
+  })
+
+  it('register lands on the dashboard', async () => {
+    server.route('POST', '/api/auth/register', () => ({
+      status: 201,
+      body: { accessToken: VALID_ACCESS, refreshToken: 'rt-1', user: memberUser },
+    }))
+    await app.auth.register('ruth@example.org', 'pw', 'Ruth')
+    expect(app.router.currentRoute.value.name).toBe('dashboard')
+  })
+
+  it.each<[string, RouteAnswer, string]>([
+    [
+      'the service description',
+      { status: 401, body: { description: 'Wrong password', title: 'Unauthorized' } },
+      'Wrong password',
+    ],
+    [
+      'the client message when the body has no description',
+      { status: 400, body: { title: 'Bad' } },
+      'Request failed with status code 400',
+    ],
+    ['the client message when unreachable', 'drop', 'Network Error'],
+  ])('a failed login keeps the user out and shows %s', async (_case, answer, text) => {
+    server.route('POST', '/api/auth/login', () => answer)
+    await expect(app.auth.login('ruth@example.org', 'bad')).rejects.toBeTruthy()
+    expect(app.auth.error).toBe(text)
+    expect(app.auth.user).toBeNull()
+    expect(app.auth.isLoading).toBe(false)
+  })
+
+  it('logout resets every trace of the session and shows sign-in', async () => {
+    server.route('POST', '/api/auth/logout', () => ({ status: 500 }))
+    await app.tokenStore.set(VALID_ACCESS, 'rt-1')
+    app.auth.acceptRefreshedSession(memberUser)
+    await app.auth.logout()
+    expect(app.auth.user).toBeNull()
+    expect(app.tokenStore.getAccess()).toBeNull()
+    expect(app.tokenStore.hasSession()).toBe(false)
+    expect(localStorage.getItem('kovalin:offline-user')).toBeNull()
+    expect(app.router.currentRoute.value.name).toBe('login')
+  })
+})
+
+describe('session expiry and profile changes', () => {
+  it('online, an expired session signs out with the notice', async () => {
+    await arrange({ marker: true, cache: true })
+    app.auth.acceptRefreshedSession(memberUser)
+    await app.auth.handleSessionExpired()
+    expect(app.auth.user).toBeNull()
+    expect(app.router.currentRoute.value.fullPath).toBe('/login?reason=session-expired')
+  })
+
+  it('offline with a valid cache, an expired session keeps the cached user offline', async () => {
+    await arrange({ marker: true, cache: true, offline: true })
+    await app.auth.handleSessionExpired()
+    expect(app.auth.user).toEqual(memberUser)
+    expect(app.auth.hasOfflineSession).toBe(true)
+  })
+
+  it('updateUser merges the change and rewrites the cache; without a user it does nothing', () => {
+    app.auth.updateUser({ displayName: 'Nobody' })
+    expect(localStorage.getItem('kovalin:offline-user')).toBeNull()
+    app.auth.acceptRefreshedSession(memberUser)
+    app.auth.updateUser({ displayName: 'Naomi' })
+    expect(app.auth.user?.displayName).toBe('Naomi')
+    expect(app.cache.readOfflineUser()?.displayName).toBe('Naomi')
+  })
+
+  it('restoreOfflineUser needs the session marker', async () => {
+    app.cache.writeOfflineUser(memberUser)
+    expect(app.auth.restoreOfflineUser()).toBe(false)
+    await app.tokenStore.set('', 'rt-1')
+    expect(app.auth.restoreOfflineUser()).toBe(true)
+    expect(app.auth.isAuthenticated).toBe(true)
+  })
+
+  it('isAuthenticated follows the access token expiry when online', async () => {
+    app.auth.acceptRefreshedSession(memberUser)
+    expect(app.auth.isAuthenticated).toBe(false)
+    await app.tokenStore.set(VALID_ACCESS, 'rt-1')
+    expect(app.auth.hasValidAccessToken).toBe(true)
+    expect(app.auth.isAuthenticated).toBe(true)
+    expect(app.auth.isAdmin).toBe(false)
+  })
+})

@@ -1,0 +1,25 @@
+import { vi } from 'vitest'
+
+/**
+ * Fresh copies of the stores, router and services, on a fresh Pinia, with the service
+ * address pointed at a loopback test server.
+ */
+export async function loadApp(baseUrl: string) {
+  vi.stubEnv('VITE_API_BASE_URL', baseUrl)
+  vi.resetModules()
+  window.history.replaceState(null, '', '/')
+  const { createPinia, setActivePinia } = await import('pinia')
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  const [authModule, { router }, { tokenStore }, cache] = await Promise.all([
+    import('@/stores/auth.store'),
+    import('@/router'),
+    import('@/services/tokenStore'),
+    import('@/stores/offlineUserCache'),
+  ])
+  return { pinia, auth: authModule.useAuthStore(), router, tokenStore, cache }
+}
+
+export function setOnline(online: boolean) {
+  vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(online)
+}
