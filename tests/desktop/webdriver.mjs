@@ -1,0 +1,112 @@
+// A small W3C WebDriver client for WebKitWebDriver, plus the display and driver processes the
+// desktop tests need. Uses only Node's own modules.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitFor(check, what, timeoutMs = 15000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (await check()) return;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// Starts Xvfb on a free display number; returns { display, stop }.
+export async function startDisplay() {
+  if (process.env.KOVALIN_TEST_DISPLAY) return { display: process.env.KOVALIN_TEST_DISPLAY, stop() {} };
+  for (let number = 90; number < 140; number += 1) {
+    if (existsSync(`/tmp/.X11-unix/X${number}`) || existsSync(`/tmp/.X${number}-lock`)) continue;
+    const server = spawn('Xvfb', [`:${number}`, '-screen', '0', '1600x1000x24', '-noreset', '-nolisten', 'tcp'], {
+      stdio: 'ignore',
+    });
+    await waitFor(() => existsSync(`/tmp/.X11-unix/X${number}`) || server.exitCode !== null, 'Xvfb');
+    if (server.exitCode === null) return { display: `:${number}`, stop: () => server.kill() };
+  }
+  throw new Error('no free X display number for Xvfb');
+}
+
+// The app inherits the driver's environment, so `env` (e.g. XDG_DATA_HOME) reaches it.
+export async function startDriver(display, env = {}) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: { ...process.env, ...env, DISPLAY: display },
+    stdio: 'ignore',
+  });
+  const base = `http://127.0.0.1:${port}`;
+  await waitFor(async () => {
+    try {
+      return (await fetch(`${base}/status`)).ok;
+    } catch {
+      return false;
+    }
+  }, 'WebKitWebDriver');
+  return { base, stop: () => driver.kill() };
+}
+
+async function request(method, url, body) {
+  const response = await fetch(url, {
+    method,
+    headers: { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await response.json();
+  if (!response.ok) throw new Error(`${method} ${url}: ${json.value?.error} ${json.value?.message ?? ''}`);
+  return json.value;
+}
+
+export class Session {
+  static async launch(driverBase, binary) {
+    const value = await request('POST', `${driverBase}/session`, {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } },
+    });
+    return new Session(`${driverBase}/session/${value.sessionId}`);
+  }
+
+  constructor(url) {
+    this.url = url;
+  }
+
+  execute(script, args = []) {
+    return request('POST', `${this.url}/execute/sync`, { script, args });
+  }
+
+  executeAsync(script, args = []) {
+    return request('POST', `${this.url}/execute/async`, { script, args });
+  }
+
+  currentUrl() {
+    return request('GET', `${this.url}/url`);
+  }
+
+  async waitUntil(script, what) {
+    await waitFor(async () => Boolean(await this.execute(script)), what);
+  }
+
+  async close() {
+    await request('DELETE', this.url).catch(() => undefined);
+  }
+}
+
+export function temporaryDataHome() {
+  return mkdtempSync(join(tmpdir(), 'kovalin-desktop-'));
+}
+
+export function sqlite(databaseFile, sql) {
+  return execFileSync('sqlite3', [databaseFile, sql], { encoding: 'utf8' });
+}
