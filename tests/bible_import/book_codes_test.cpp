@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string_view>
 
 namespace kovalin::bible_import {
@@ -12,6 +13,8 @@ struct Mapping {
     std::string_view code;
     std::string_view name;
 };
+
+void PrintTo(const Mapping& mapping, std::ostream* out) { *out << mapping.osis_id; }
 
 class CanonicalBookTest : public testing::TestWithParam<Mapping> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct DirectoryCase {
     UserDirectories directories;
     std::string expected;
 };
+
+void PrintTo(const DirectoryCase& directory_case, std::ostream* out) { *out << directory_case.description; }
 
 class DefaultDatabasePathTest : public testing::TestWithParam<DirectoryCase> {};
 
@@ -89,6 +92,8 @@ struct RejectedCase {
     std::vector<std::string_view> arguments;
     std::string error;
 };
+
+void PrintTo(const RejectedCase& rejected_case, std::ostream* out) { *out << rejected_case.description; }
 
 class RejectedCommandLineTest : public testing::TestWithParam<RejectedCase> {};
 

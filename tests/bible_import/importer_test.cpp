@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,6 +107,10 @@ struct ExpectedVerse {
     int verse;
     std::string text;
 };
+
+void PrintTo(const ExpectedVerse& verse, std::ostream* out) {
+    *out << verse.translation << " " << verse.code << " " << verse.chapter << ":" << verse.verse;
+}
 
 class ImportedVerseTest : public ImportedBibles, public testing::WithParamInterface<ExpectedVerse> {};
 

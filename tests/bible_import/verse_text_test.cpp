@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace kovalin::bible_import {
@@ -12,6 +13,8 @@ struct TextCase {
     std::string input;
     std::string expected;
 };
+
+void PrintTo(const TextCase& text_case, std::ostream* out) { *out << text_case.description; }
 
 std::string describe(const testing::TestParamInfo<TextCase>& info) { return info.param.description; }
 
