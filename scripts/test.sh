@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up and runs every test: native (gtest via CTest, including the Bible import on the real
+# SWORD modules and the keyring), the desktop end-to-end suite, the account service and the UI.
+set -euo pipefail
+repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$repo_root"
+
+bash scripts/build.sh
+
+echo "== Checking C++ formatting"
+git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
+
+echo "== Native tests"
+ctest --test-dir build --output-on-failure
+
+echo "== Desktop end-to-end tests (real binary, Xvfb, WebKitWebDriver)"
+KOVALIN_BINARY="$repo_root/build/src/kovalin" node --test tests/desktop/
+
+echo "== Local account service tests"
+npm --prefix services/account test
+
+echo "== UI tests (type check, lint, unit, Chromium end to end)"
+npm --prefix ui test
