@@ -10,40 +10,41 @@ import type { useAuthStore } from './stores/auth.store'
 
 type AuthStore = ReturnType<typeof useAuthStore>
 
-/** The display window and other isolated routes never touch the session. */
-export function isIsolatedWindow(route: RouteLocationNormalizedLoaded, hash: string): boolean {
+/** The display window is known from its address alone, before any navigation settles. */
+export function isPresenterDisplayHash(hash: string): boolean {
   const path = hash.replace(/^#/, '')
-  return (
-    routeHasFlag(route, 'authIsolated') ||
-    path === '/presenter-display' ||
-    path.startsWith('/presenter-display?')
-  )
+  return path === '/presenter-display' || path.startsWith('/presenter-display?')
 }
 
-/** Before the first navigation settles the router reports "/", so fall back to the hash. */
-function openedPath(route: RouteLocationNormalizedLoaded, hash: string): string {
-  if (route.matched.length > 0) return route.fullPath
-  return hash.replace(/^#/, '') || '/'
+/** Isolated windows (the display window, the download page) never touch the session. */
+export function isIsolatedWindow(route: RouteLocationNormalizedLoaded, hash: string): boolean {
+  return isPresenterDisplayHash(hash) || routeHasFlag(route, 'authIsolated')
 }
 
-/** Restores the session, reopening the screen an update restart asked for. */
-export async function restoreSession(auth: AuthStore, router: Router, hash: string): Promise<void> {
+/**
+ * Restores the session once the first route is known, reopening the screen an update
+ * restart asked for. The guard may already have restored it; then this does nothing more.
+ */
+export async function startSession(auth: AuthStore, router: Router, hash: string): Promise<void> {
+  // A failed first navigation is the router's to report; the session restore goes on.
+  await router.isReady().catch(() => undefined)
+  if (isIsolatedWindow(router.currentRoute.value, hash)) return
   const returnRoute = takeUpdateReturnRoute()
-  const route = router.currentRoute.value
-  if (returnRoute !== null && returnRoute !== openedPath(route, hash)) {
-    await auth.rehydrate()
-    await router.replace(returnRoute)
-    return
-  }
   await auth.rehydrate()
+  if (returnRoute !== null && returnRoute !== router.currentRoute.value.fullPath) {
+    await router.replace(returnRoute)
+  }
 }
 
-/** Follows the client's session events; the returned function stops listening. */
-export function listenForSessionEvents(auth: AuthStore): () => void {
-  const onExpired = () => void auth.handleSessionExpired()
+/** Follows the service client's session events; the returned function stops listening. */
+export function listenForSessionEvents(auth: AuthStore, router: Router, hash: string): () => void {
+  const isolated = () => isIsolatedWindow(router.currentRoute.value, hash)
+  const onExpired = () => {
+    if (!isolated()) void auth.handleSessionExpired()
+  }
   const onRefreshed = (event: Event) => {
     const detail = (event as CustomEvent<Partial<SessionRefreshedDetail> | null>).detail
-    if (detail?.user) auth.acceptRefreshedSession(detail.user)
+    if (!isolated() && detail?.user) auth.acceptRefreshedSession(detail.user)
   }
   window.addEventListener(SESSION_EXPIRED_EVENT, onExpired)
   window.addEventListener(SESSION_REFRESHED_EVENT, onRefreshed)

@@ -4,10 +4,11 @@ import { vi } from 'vitest'
  * Fresh copies of the stores, router and services, on a fresh Pinia, with the service
  * address pointed at a loopback test server.
  */
-export async function loadApp(baseUrl: string) {
+export async function loadApp(baseUrl: string, hash = '') {
   vi.stubEnv('VITE_API_BASE_URL', baseUrl)
   vi.resetModules()
-  window.history.replaceState(null, '', '/')
+  // The router reads the address when it is created.
+  window.history.replaceState(null, '', `/${hash}`)
   const { createPinia, setActivePinia } = await import('pinia')
   const pinia = createPinia()
   setActivePinia(pinia)
