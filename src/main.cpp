@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
         context->content_security_policy,
         app::build::use_dev_server ? std::optional<std::string>(app::build::dev_server_url) : std::nullopt,
         has_flag(argc, argv, "--automation"),
+        has_flag(argc, argv, "--exit-after-first-load"),
         std::string(app::product_name),
         std::string(app::version)};
     auto shell = kovalin::shell::gtk::GtkShell::create(std::move(options));

@@ -106,6 +106,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), info->context);
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_FINISHED) gtk_main_quit();
+}
+
 std::string label_script(std::string_view label) {
     return "window.__KOVALIN_WINDOW_LABEL__ = " + Json(label).dump() + ";";
 }
@@ -238,6 +242,8 @@ std::expected<void, std::string> GtkShell::do_create_window(const WindowOptions&
 
     if (options_.automation && context_->automation_view == nullptr)
         context_->automation_view = GTK_WIDGET(native->view);
+    if (options_.exit_after_first_load && windows_.empty())
+        g_signal_connect(native->view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     webkit_web_view_load_uri(native->view, page_url(options.url).c_str());
     if (options.visible) {
         gtk_widget_show_all(window);

@@ -22,6 +22,7 @@ struct GtkShellOptions {
     std::string content_security_policy;
     std::optional<std::string> dev_server_url;  // load pages from here instead of the assets
     bool automation = false;                    // allow WebDriver to drive the windows
+    bool exit_after_first_load = false;         // start-up benchmarks: quit once the first page loaded
     std::string application_name;
     std::string application_version;
 };

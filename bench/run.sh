@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks; they print figures and never fail on a slow machine.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bash scripts/build.sh
+echo "== Database queries"
+build/bench/db_queries_bench
+echo "== Desktop"
+node bench/desktop.bench.mjs
+if [[ -f bench/account-load.mjs ]]; then
+  echo "== Local account service load"
+  node bench/account-load.mjs
+fi
