@@ -250,16 +250,21 @@ std::string read_file(const fs::path& file) {
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-TEST_F(MissingModule, MakesTheToolExitWithAMessage) {
+// SWORD_PATH points the tool at an empty SWORD library, as on a machine without the modules.
+TEST_F(MissingModule, MakesTheToolExitWithAnInstallHint) {
+    fs::create_directories(directory_ / "sword" / "mods.d");
     const fs::path errors = directory_ / "stderr.txt";
-    const std::string command = std::string(KOVALIN_BIBLE_IMPORT_BINARY) + " --database '" +
-                                (directory_ / "k.db").string() + "' --module engNoSuchBible=NSB 2>'" + errors.string() +
-                                "'";
+    const std::string command = "SWORD_PATH='" + (directory_ / "sword").string() + "' HOME='" + directory_.string() +
+                                "' " + KOVALIN_BIBLE_IMPORT_BINARY + " --database '" + (directory_ / "k.db").string() +
+                                "' 2>'" + errors.string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string output = read_file(errors);
-    EXPECT_TRUE(output.ends_with("kovalin-bible-import: SWORD module \"engNoSuchBible\" is not installed\n")) << output;
+    EXPECT_TRUE(
+        output.ends_with("kovalin-bible-import: SWORD module \"engKJV2006eb\" is not installed (install the "
+                         "Debian package sword-text-kjv)\n"))
+        << output;
     EXPECT_FALSE(fs::exists(directory_ / "k.db"));
 }
 
