@@ -3,6 +3,7 @@
 #include "commands/bible_commands.hpp"
 #include "commands/note_commands.hpp"
 #include "commands/secret_commands.hpp"
+#include "commands/window_commands.hpp"
 
 namespace kovalin::app {
 
@@ -11,6 +12,7 @@ commands::CommandTable build_command_table() {
     commands::register_bible_commands(table);
     commands::register_note_commands(table);
     commands::register_secret_commands(table);
+    commands::register_window_commands(table);
     return table;
 }
 

@@ -101,9 +101,15 @@ TEST_F(CommandSurface, ExtraKeysAreIgnoredAndUnknownCommandsRefused) {
 TEST_F(CommandSurface, RegistersExactlyTheNativeCommandsOfThisBuild) {
     for (const char* name :
          {"search_verses", "get_chapter", "get_book_list", "get_verse", "save_local_note", "load_local_note",
-          "list_local_notes", "delete_local_note", "read_secret", "write_secret", "delete_secret"})
+          "list_local_notes", "delete_local_note", "read_secret", "write_secret", "delete_secret", "start_window_drag"})
         EXPECT_TRUE(table.contains(name)) << name;
     EXPECT_THROW(table.add("get_chapter", {}), std::logic_error);
+}
+
+TEST_F(CommandSurface, WindowDragActsOnTheCallingWindow) {
+    EXPECT_EQ(call("start_window_drag").error(), "window not found: \"main\"");
+    ASSERT_TRUE(shell.create_window(app::main_window_options()));
+    EXPECT_TRUE(call("start_window_drag")->is_null());
 }
 
 }  // namespace
