@@ -72,6 +72,9 @@ std::expected<Options, std::string> parse_command_line(std::span<const std::stri
             if (!value) return std::unexpected(value.error());
             auto module = parse_module(*value);
             if (!module) return std::unexpected(module.error());
+            if (std::ranges::find(options.modules, module->translation, &BibleModule::translation) !=
+                options.modules.end())
+                return std::unexpected("translation code \"" + module->translation + "\" is given twice");
             options.modules.push_back(std::move(*module));
         } else {
             return std::unexpected("unknown argument \"" + std::string(argument) + "\"");
