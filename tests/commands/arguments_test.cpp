@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/config.hpp"
 #include "support/command_fixture.hpp"
 
 namespace kovalin::testing {
