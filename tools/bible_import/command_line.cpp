@@ -28,6 +28,15 @@ std::expected<BibleModule, std::string> parse_module(std::string_view value) {
     return BibleModule{std::string(value.substr(0, equals)), std::string(translation)};
 }
 
+std::expected<void, std::string> add_module(std::vector<BibleModule>& modules, std::string_view value) {
+    auto module = parse_module(value);
+    if (!module) return std::unexpected(module.error());
+    if (std::ranges::find(modules, module->translation, &BibleModule::translation) != modules.end())
+        return std::unexpected("translation code \"" + module->translation + "\" is given twice");
+    modules.push_back(std::move(*module));
+    return {};
+}
+
 // Accepts "--name value" and "--name=value".
 std::optional<std::string_view> inline_value(std::string_view argument, std::string_view name) {
     if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=')
@@ -70,12 +79,7 @@ std::expected<Options, std::string> parse_command_line(std::span<const std::stri
         } else if (argument == "--module" || inline_value(argument, "--module")) {
             auto value = take_value("--module");
             if (!value) return std::unexpected(value.error());
-            auto module = parse_module(*value);
-            if (!module) return std::unexpected(module.error());
-            if (std::ranges::find(options.modules, module->translation, &BibleModule::translation) !=
-                options.modules.end())
-                return std::unexpected("translation code \"" + module->translation + "\" is given twice");
-            options.modules.push_back(std::move(*module));
+            if (auto added = add_module(options.modules, *value); !added) return std::unexpected(added.error());
         } else {
             return std::unexpected("unknown argument \"" + std::string(argument) + "\"");
         }
