@@ -1,4 +1,5 @@
-import { afterAll, beforeAll, expect, it } from 'vitest'
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import type { BrowserContext, Page } from 'playwright-core'
 import { startHarness, type E2eHarness } from './harness'
 
 let harness: E2eHarness
@@ -11,13 +12,104 @@ afterAll(async () => {
   await harness?.close()
 })
 
-it('boots the built UI in Chromium without page errors', async () => {
-  const page = await harness.browser.newPage()
+const MEMBER = {
+  id: '3f2b8c1e-9a4d-4e6b-8c2a-1d5e7f9a0b3c',
+  email: 'ruth@example.org',
+  displayName: 'Ruth',
+  role: 'Member',
+  churchId: null,
+  isEmailVerified: true,
+  isActive: true,
+  createdAt: '2026-01-05T10:00:00.000Z',
+}
+
+interface OpenedPage {
+  page: Page
+  context: BrowserContext
+  pageErrors: string[]
+  requestedHosts: Set<string>
+}
+
+/** A fresh browser profile context with local storage prepared before the app runs. */
+async function open(hash: string, storage: Record<string, string> = {}): Promise<OpenedPage> {
+  const context = await harness.browser.newContext()
+  await context.addInitScript((entries) => {
+    for (const [key, value] of Object.entries(entries)) window.localStorage.setItem(key, value)
+  }, storage)
+  // Only the UI's own server answers; the account service is out of reach in these tests.
+  const uiHost = new URL(harness.baseUrl).host
+  await context.route(
+    (url) => url.host !== uiHost,
+    (route) => route.abort('connectionrefused'),
+  )
+  const page = await context.newPage()
   const pageErrors: string[] = []
+  const requestedHosts = new Set<string>()
   page.on('pageerror', (error) => pageErrors.push(error.message))
-  await page.goto(`${harness.baseUrl}/index.html`)
-  await expect(page.title()).resolves.toBe('Kovalin')
-  await page.locator('#app > *').first().waitFor()
-  expect(pageErrors).toEqual([])
-  await page.close()
+  page.on('request', (request) => requestedHosts.add(new URL(request.url()).host))
+  await page.goto(`${harness.baseUrl}/index.html${hash}`).catch(() => undefined)
+  return { page, context, pageErrors, requestedHosts }
+}
+
+const heading = (page: Page) => page.locator('h1')
+
+describe('the built UI in Chromium', () => {
+  it('boots, bundles its typeface and sends a visitor to sign-in with the redirect', async () => {
+    const { page, context, pageErrors, requestedHosts } = await open('#/settings')
+    await expect.poll(() => page.evaluate(() => location.hash)).toBe('#/login?redirect=/settings')
+    await expect.poll(() => heading(page).textContent()).toBe('Sign in')
+    await expect(page.title()).resolves.toBe('Kovalin')
+    await page.evaluate(() => document.fonts.ready)
+    const interLoaded = await page.evaluate(() => document.fonts.check('600 14px Inter'))
+    expect(interLoaded).toBe(true)
+    expect([...requestedHosts]).toEqual([new URL(harness.baseUrl).host])
+    expect(pageErrors).toEqual([])
+    await context.close()
+  })
+
+  it('without the service, an earlier session reaches offline screens but not the dashboard', async () => {
+    const cache = JSON.stringify({
+      schemaVersion: 1,
+      cachedAt: '2026-12-01T09:00:00Z',
+      user: MEMBER,
+    })
+    const storage = { 'kovalin:session': '1', 'kovalin:offline-user': cache }
+    const { page, context, pageErrors } = await open('#/bible', storage)
+    await expect.poll(() => heading(page).textContent()).toBe('Bible')
+
+    // Then the machine goes offline altogether: screens already loaded keep working.
+    await context.setOffline(true)
+    await expect.poll(() => page.evaluate(() => navigator.onLine)).toBe(false)
+    const goTo = (hash: string) => page.evaluate((target) => (location.hash = target), hash)
+    await goTo('#/notes')
+    await expect.poll(() => heading(page).textContent()).toBe('Notes')
+    await goTo('#/')
+    await expect.poll(() => page.evaluate(() => location.hash)).toBe('#/login?redirect=/')
+    expect(pageErrors).toEqual([])
+    await context.close()
+  })
+
+  it('the display window is black and never touches the session', async () => {
+    const { page, context, requestedHosts } = await open('#/presenter-display', {
+      'kovalin:session': '1',
+    })
+    await expect.poll(() => heading(page).textContent()).toBe('Presenter display')
+    const rootClasses = await page.evaluate(() => document.documentElement.className)
+    expect(rootClasses.split(' ')).toContain('is-presenter-display')
+    const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor)
+    expect(background).toBe('rgb(0, 0, 0)')
+    expect([...requestedHosts]).toEqual([new URL(harness.baseUrl).host])
+    await context.close()
+  })
+
+  it('applies the stored dark theme to the document', async () => {
+    const { page, context } = await open('#/login', { 'kovalin:theme': 'dark' })
+    await expect.poll(() => heading(page).textContent()).toBe('Sign in')
+    const state = await page.evaluate(() => ({
+      dark: document.documentElement.classList.contains('dark'),
+      canvas: getComputedStyle(document.body).backgroundColor,
+    }))
+    expect(state).toEqual({ dark: true, canvas: 'rgb(15, 18, 24)' })
+    await context.close()
+  })
 })

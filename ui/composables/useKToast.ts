@@ -1,0 +1,59 @@
+import { computed, ref } from 'vue'
+
+export type ToastType = 'success' | 'error' | 'info' | 'warning'
+
+export interface Toast {
+  id: number
+  type: ToastType
+  title: string
+  description?: string
+}
+
+export const TOAST_DURATION_MS = 3000
+
+// One queue for the whole window: every screen that asks for toasts shares it.
+const queue = ref<Toast[]>([])
+const visibleId = ref<number | null>(null)
+let lastId = 0
+let timer: ReturnType<typeof setTimeout> | null = null
+
+function cancelTimer(): void {
+  if (timer !== null) clearTimeout(timer)
+  timer = null
+}
+
+function showNext(): void {
+  const next = queue.value[0]
+  visibleId.value = next?.id ?? null
+  if (next) timer = setTimeout(() => dismiss(next.id), TOAST_DURATION_MS)
+}
+
+function dismiss(id: number): void {
+  const wasVisible = visibleId.value === id
+  queue.value = queue.value.filter((toast) => toast.id !== id)
+  if (!wasVisible) return
+  cancelTimer()
+  showNext()
+}
+
+function push(type: ToastType, title: string, description?: string): number {
+  lastId += 1
+  const toast: Toast = { id: lastId, type, title, ...(description ? { description } : {}) }
+  queue.value = [...queue.value, toast]
+  if (visibleId.value === null) showNext()
+  return toast.id
+}
+
+const toasts = computed(() => queue.value.filter((toast) => toast.id === visibleId.value))
+
+/** The window's toast messages: one visible at a time for three seconds, the rest wait. */
+export function useKToast() {
+  return {
+    toasts,
+    dismiss,
+    success: (title: string, description?: string) => push('success', title, description),
+    error: (title: string, description?: string) => push('error', title, description),
+    info: (title: string, description?: string) => push('info', title, description),
+    warning: (title: string, description?: string) => push('warning', title, description),
+  }
+}

@@ -1,0 +1,53 @@
+/** The window-wide keyboard shortcuts of the application shell, as pure key → action rules. */
+
+export type ShortcutAction =
+  | { kind: 'open-palette' }
+  | { kind: 'toggle-sidebar' }
+  | { kind: 'close-palette' }
+  | { kind: 'navigate'; route: string }
+
+/** Modifier + digit opens these screens, in this order from "1". */
+export const DIGIT_ROUTES = ['dashboard', 'bible', 'plans', 'notes', 'presenter'] as const
+
+export interface ShortcutKey {
+  key: string
+  ctrlKey: boolean
+  metaKey: boolean
+  /** True when the key goes to a text input or text area. */
+  typingInField: boolean
+}
+
+export function shortcutFor(press: ShortcutKey): ShortcutAction | null {
+  if (press.key === 'Escape') return { kind: 'close-palette' }
+  if (!press.ctrlKey && !press.metaKey) return null
+  const key = press.key.toLowerCase()
+  if (key === 'k') return { kind: 'open-palette' }
+  if (key === '\\') return { kind: 'toggle-sidebar' }
+  const digitRoute = DIGIT_ROUTES[Number(key) - 1]
+  if (/^[1-5]$/.test(key) && digitRoute !== undefined && !press.typingInField) {
+    return { kind: 'navigate', route: digitRoute }
+  }
+  return null
+}
+
+const TEXT_INPUT_TYPES = new Set([
+  'text',
+  'search',
+  'email',
+  'password',
+  'url',
+  'tel',
+  'number',
+  'date',
+  'datetime-local',
+  'month',
+  'time',
+  'week',
+])
+
+/** Text inputs and text areas; buttons, checkboxes and the like are not typing targets. */
+export function isTextEntryElement(target: EventTarget | null): boolean {
+  if (target instanceof HTMLTextAreaElement) return true
+  if (target instanceof HTMLInputElement) return TEXT_INPUT_TYPES.has(target.type)
+  return target instanceof HTMLElement && target.isContentEditable
+}
