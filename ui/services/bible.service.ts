@@ -53,13 +53,15 @@ function webServiceHostName(): string {
   }
 }
 
+const textOf = (value: unknown): string => (typeof value === 'string' ? value : '')
+
 function toVerse(raw: unknown): BibleVerse {
   const record = (typeof raw === 'object' && raw !== null ? raw : {}) as Record<string, unknown>
   return {
-    book: String(record.book_name ?? ''),
+    book: textOf(record.book_name),
     chapter: Number(record.chapter),
     verse: Number(record.verse),
-    text: String(record.text ?? '').trim(),
+    text: textOf(record.text).trim(),
   }
 }
 
@@ -124,7 +126,10 @@ export async function getVerse(
 }
 
 /** Text search exists only in the local database; elsewhere it finds nothing. */
-export async function search(query: string, translation = DEFAULT_TRANSLATION): Promise<BibleVerse[]> {
+export async function search(
+  query: string,
+  translation = DEFAULT_TRANSLATION,
+): Promise<BibleVerse[]> {
   const found = await askNative(() =>
     invoke('search_verses', { query, translation: translation.toUpperCase() }),
   )

@@ -3,6 +3,7 @@ import type { AddressInfo } from 'node:net'
 
 export interface PassageRequest {
   passage: string
+  /** The query value exactly as sent, still URI-encoded. */
   translation: string | null
 }
 
@@ -45,7 +46,7 @@ export async function startPassageServer(): Promise<PassageServer> {
     const url = new URL(incoming.url ?? '/', 'http://127.0.0.1')
     const request: PassageRequest = {
       passage: decodeURIComponent(url.pathname.replace(/^\/bible\//, '')),
-      translation: url.searchParams.get('translation'),
+      translation: /[?&]translation=([^&]*)/.exec(url.search)?.[1] ?? null,
     }
     requests.push(request)
     const answer = route(request)
