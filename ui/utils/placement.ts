@@ -82,3 +82,32 @@ export function placeNotificationPanel(
     origin: `${anchorCentre - left}px top`,
   }
 }
+
+export type TooltipSide = 'top' | 'right' | 'bottom' | 'left'
+
+export interface TooltipPlacement {
+  top: number
+  left: number
+  /** Shifts the tooltip so that it is centred on the trigger's side. */
+  transform: string
+}
+
+/** A tooltip `gap` pixels from the trigger on the chosen side, centred along that side. */
+export function placeTooltip(
+  trigger: AnchorRect,
+  side: TooltipSide,
+  gap: number,
+): TooltipPlacement {
+  const centreX = (trigger.left + trigger.right) / 2
+  const centreY = (trigger.top + trigger.bottom) / 2
+  switch (side) {
+    case 'top':
+      return { top: trigger.top - gap, left: centreX, transform: 'translate(-50%, -100%)' }
+    case 'bottom':
+      return { top: trigger.bottom + gap, left: centreX, transform: 'translate(-50%, 0)' }
+    case 'left':
+      return { top: centreY, left: trigger.left - gap, transform: 'translate(-100%, -50%)' }
+    case 'right':
+      return { top: centreY, left: trigger.right + gap, transform: 'translate(0, -50%)' }
+  }
+}
