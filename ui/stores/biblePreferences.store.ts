@@ -1,0 +1,218 @@
+import { defineStore } from 'pinia'
+import { computed, reactive, toRefs } from 'vue'
+import { readStorage, writeStorageJson } from '@/storage'
+import {
+  cleanCustomBackground,
+  findTranslation,
+  isValidTranslationId,
+  parseBiblePreferences,
+  type BiblePreferences,
+  type PresenterBackground,
+  type PresenterFontScale,
+  type ReaderFontScale,
+  type ReaderLineHeight,
+  type ReaderPaper,
+  type SongsIntegration,
+} from '@/utils/biblePreferencesRecord'
+import './biblePreferences.css'
+
+export { findTranslation, translationCatalog } from '@/utils/biblePreferencesRecord'
+
+export const BIBLE_PREFERENCES_KEY = 'kovalin:bible-preferences'
+export const MOTION_BACKGROUND_CLASS = 'kovalin-motion-background'
+
+const PRESENTER_BACKGROUND_CSS: Record<Exclude<PresenterBackground, 'custom'>, string> = {
+  black: '#000000',
+  navy: '#020617',
+  gradient: 'linear-gradient(180deg, #020617 0%, #0f172a 48%, #000000 100%)',
+  warm: 'linear-gradient(135deg, #5b2333 0%, #b45309 58%, #f59e0b 100%)',
+  forest: 'linear-gradient(135deg, #052e2b 0%, #14532d 55%, #111827 100%)',
+  aurora:
+    'radial-gradient(circle at 18% 28%, rgba(20, 184, 166, 0.5), transparent 30%), radial-gradient(circle at 80% 24%, rgba(245, 158, 11, 0.34), transparent 28%), linear-gradient(135deg, #020617 0%, #111827 45%, #042f2e 100%)',
+  radiance:
+    'radial-gradient(circle at 50% 38%, rgba(255, 255, 255, 0.2), transparent 18%), radial-gradient(circle at 20% 82%, rgba(59, 130, 246, 0.42), transparent 35%), linear-gradient(135deg, #140f2d 0%, #1f2937 52%, #3f1d38 100%)',
+}
+
+const MOTION_BACKGROUNDS: readonly PresenterBackground[] = ['aurora', 'radiance']
+
+interface PresenterSizes {
+  verse: string
+  ref: string
+  canvasFontPx: number
+  canvasRefPx: number
+}
+
+const PRESENTER_SIZES: Record<PresenterFontScale, PresenterSizes> = {
+  comfortable: {
+    verse: 'clamp(1.5rem, 4vw, 3.5rem)',
+    ref: 'clamp(0.95rem, 1.6vw, 1.35rem)',
+    canvasFontPx: 64,
+    canvasRefPx: 28,
+  },
+  large: {
+    verse: 'clamp(1.85rem, 4.8vw, 4.25rem)',
+    ref: 'clamp(1.05rem, 1.8vw, 1.5rem)',
+    canvasFontPx: 80,
+    canvasRefPx: 34,
+  },
+  auditorium: {
+    verse: 'clamp(2.25rem, 5.5vw, 5rem)',
+    ref: 'clamp(1.15rem, 2vw, 1.65rem)',
+    canvasFontPx: 96,
+    canvasRefPx: 40,
+  },
+}
+
+const PRESENTER_CANVAS_LABEL_PX = 24
+
+export interface TranslationOption {
+  label: string
+  value: string
+}
+
+/** The translation code the Bible text service and native commands take. */
+export const translationApiCode = (id: string): string => id.toUpperCase()
+
+function optionFor(id: string): TranslationOption {
+  const translation = findTranslation(id)
+  const label = translation ? `${translation.name} (${translation.language})` : id.toUpperCase()
+  return { label, value: id }
+}
+
+export const useBiblePreferencesStore = defineStore('biblePreferences', () => {
+  const prefs = reactive<BiblePreferences>(
+    parseBiblePreferences(readStorage(BIBLE_PREFERENCES_KEY)),
+  )
+
+  function persist(): void {
+    const record: BiblePreferences = {
+      ...prefs,
+      installedTranslationIds: [...prefs.installedTranslationIds],
+    }
+    writeStorageJson(BIBLE_PREFERENCES_KEY, record)
+  }
+
+  /** Applies one field and writes the whole record. */
+  function update<K extends keyof BiblePreferences>(field: K, value: BiblePreferences[K]): void {
+    prefs[field] = value
+    persist()
+  }
+
+  const isInstalled = (id: string): boolean => prefs.installedTranslationIds.includes(id)
+
+  function setDefaultTranslation(id: string): void {
+    const wanted = id.toLowerCase()
+    if (isInstalled(wanted)) update('defaultTranslationId', wanted)
+  }
+
+  function installTranslation(id: string): void {
+    const wanted = id.toLowerCase()
+    if (!isValidTranslationId(wanted) || isInstalled(wanted)) return
+    update('installedTranslationIds', [...prefs.installedTranslationIds, wanted])
+  }
+
+  function removeTranslation(id: string): void {
+    const wanted = id.toLowerCase()
+    const removable =
+      isInstalled(wanted) &&
+      prefs.installedTranslationIds.length > 1 &&
+      prefs.defaultTranslationId !== wanted
+    if (!removable) return
+    prefs.installedTranslationIds = prefs.installedTranslationIds.filter((item) => item !== wanted)
+    if (prefs.parallelTranslationId === wanted) prefs.parallelTranslationId = null
+    if (prefs.presenterTranslationId === wanted) prefs.presenterTranslationId = null
+    persist()
+  }
+
+  function setParallelTranslation(id: string | null): void {
+    if (id === null) return update('parallelTranslationId', null)
+    const wanted = id.toLowerCase()
+    if (isInstalled(wanted) && wanted !== prefs.defaultTranslationId) {
+      update('parallelTranslationId', wanted)
+    }
+  }
+
+  function setPresenterTranslation(id: string | null): void {
+    if (id === null) return update('presenterTranslationId', null)
+    const wanted = id.toLowerCase()
+    if (isInstalled(wanted)) update('presenterTranslationId', wanted)
+  }
+
+  function setPresenterCustomBackground(text: string): void {
+    const cleaned = cleanCustomBackground(text)
+    if (cleaned !== null) update('presenterCustomBackground', cleaned)
+  }
+
+  const setPresenterUseSeparate = (value: boolean) =>
+    update('presenterUseSeparateTranslation', value)
+  const setPresenterFontScale = (value: PresenterFontScale) => update('presenterFontScale', value)
+  const setPresenterShowVerseRef = (value: boolean) => update('presenterShowVerseRef', value)
+  const setPresenterBackground = (value: PresenterBackground) =>
+    update('presenterBackground', value)
+  const setSongsShowCopyright = (value: boolean) => update('songsShowCopyright', value)
+  const setSongsIntegration = (value: SongsIntegration) => update('songsIntegration', value)
+  const setReaderFontScale = (value: ReaderFontScale) => update('readerFontScale', value)
+  const setReaderLineHeight = (value: ReaderLineHeight) => update('readerLineHeight', value)
+  const setReaderPaper = (value: ReaderPaper) => update('readerPaper', value)
+
+  const installedSelectOptions = computed(() => prefs.installedTranslationIds.map(optionFor))
+  const effectivePresenterTranslationId = computed(() =>
+    prefs.presenterUseSeparateTranslation && prefs.presenterTranslationId
+      ? prefs.presenterTranslationId
+      : prefs.defaultTranslationId,
+  )
+
+  // Class names whose looks live in biblePreferences.css.
+  const readerFontClass = computed(() => `kovalin-reader-font-${prefs.readerFontScale}`)
+  const readerLeadingClass = computed(() => `kovalin-reader-leading-${prefs.readerLineHeight}`)
+  const readerPaperClass = computed(() => `kovalin-reader-paper-${prefs.readerPaper}`)
+
+  const presenterSizes = computed(() => PRESENTER_SIZES[prefs.presenterFontScale])
+  const presenterVerseFontSize = computed(() => presenterSizes.value.verse)
+  const presenterRefFontSize = computed(() => presenterSizes.value.ref)
+  const presenterCanvasFontPx = computed(() => presenterSizes.value.canvasFontPx)
+  const presenterCanvasRefPx = computed(() => presenterSizes.value.canvasRefPx)
+  const presenterCanvasLabelPx = computed(() => PRESENTER_CANVAS_LABEL_PX)
+  const presenterBackgroundCss = computed(() =>
+    prefs.presenterBackground === 'custom'
+      ? prefs.presenterCustomBackground
+      : PRESENTER_BACKGROUND_CSS[prefs.presenterBackground],
+  )
+  const presenterRootStyle = computed(() => ({ background: presenterBackgroundCss.value }))
+  const presenterRootClass = computed(() =>
+    MOTION_BACKGROUNDS.includes(prefs.presenterBackground) ? MOTION_BACKGROUND_CLASS : '',
+  )
+
+  return {
+    ...toRefs(prefs),
+    installedSelectOptions,
+    effectivePresenterTranslationId,
+    readerFontClass,
+    readerLeadingClass,
+    readerPaperClass,
+    presenterVerseFontSize,
+    presenterRefFontSize,
+    presenterCanvasFontPx,
+    presenterCanvasRefPx,
+    presenterCanvasLabelPx,
+    presenterBackgroundCss,
+    presenterRootStyle,
+    presenterRootClass,
+    translationApiCode,
+    setDefaultTranslation,
+    installTranslation,
+    removeTranslation,
+    setParallelTranslation,
+    setPresenterUseSeparate,
+    setPresenterTranslation,
+    setPresenterFontScale,
+    setPresenterShowVerseRef,
+    setPresenterBackground,
+    setPresenterCustomBackground,
+    setSongsShowCopyright,
+    setSongsIntegration,
+    setReaderFontScale,
+    setReaderLineHeight,
+    setReaderPaper,
+  }
+})
