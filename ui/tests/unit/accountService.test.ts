@@ -1,0 +1,113 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
+import { startAccountService, type AccountService } from './support/accountService'
+import { loadApp } from './support/loadApp'
+import { installFakeHost, removeFakeHost } from './shell/fakeHost'
+
+// The service client, token session and auth store against the real local account
+// service. The secret store of the desktop host is simulated (as the keyring would keep
+// it) so that a window restart can be shown: local storage and the secret survive,
+// everything in memory does not.
+
+let service: AccountService
+let secrets: Map<string, string>
+let accountCount = 0
+
+beforeAll(async () => {
+  service = await startAccountService()
+}, 30000)
+
+afterAll(async () => {
+  removeFakeHost()
+  await service?.stop()
+})
+
+beforeEach(() => {
+  localStorage.clear()
+  secrets = new Map()
+  installFakeHost((message) => {
+    const { cmd, args } = message as { cmd: string; args: { key: string; value?: string } }
+    if (cmd === 'read_secret') return { ok: true, value: secrets.get(args.key) ?? null }
+    if (cmd === 'write_secret') secrets.set(args.key, args.value ?? '')
+    if (cmd === 'delete_secret') secrets.delete(args.key)
+    return { ok: true, value: null }
+  })
+})
+
+/** A new window of the app: fresh modules and stores, same storage and secret store. */
+const startWindow = () => loadApp(service.url)
+
+async function registerNewAccount(app: Awaited<ReturnType<typeof startWindow>>) {
+  accountCount += 1
+  const email = `member${accountCount}-${Date.now()}@example.org`
+  await app.auth.register(email, 'Psalm-23-Shepherd', 'Ruth')
+  return email
+}
+
+describe('against the local account service', () => {
+  it('registers, holds the tokens in the secret store and reaches protected calls', async () => {
+    const app = await startWindow()
+    await registerNewAccount(app)
+    expect(app.auth.user).toMatchObject({ displayName: 'Ruth', role: 'Member' })
+    expect(app.router.currentRoute.value.name).toBe('dashboard')
+    expect(secrets.get('kovalin:rt')).toBeTruthy()
+    expect(localStorage.getItem('kovalin:rt')).toBeNull()
+
+    const { usersService } = await import('@/services/users.service')
+    await expect(usersService.updateProfile('Naomi')).resolves.toMatchObject({
+      displayName: 'Naomi',
+    })
+  })
+
+  it('renews a rejected access token once for three concurrent calls', async () => {
+    const app = await startWindow()
+    await registerNewAccount(app)
+    const refreshBefore = secrets.get('kovalin:rt')
+    // A token the service no longer accepts; each call gets a 401.
+    await app.tokenStore.set('not.a.valid-token', null)
+    const { apiClient } = await import('@/services/apiClient')
+    // The service rotates refresh tokens and revokes the family on reuse, so a second
+    // renewal with the same token would fail every call.
+    const answers = await Promise.all(
+      [1, 2, 3].map(() => apiClient.get<{ displayName: string }>('/api/users/me')),
+    )
+    expect(answers.map((user) => user.displayName)).toEqual(['Ruth', 'Ruth', 'Ruth'])
+    expect(secrets.get('kovalin:rt')).not.toBe(refreshBefore)
+    expect(app.auth.hasValidAccessToken).toBe(true)
+  })
+
+  it('keeps the session across a restart and ends it everywhere on sign-out', async () => {
+    const first = await startWindow()
+    await registerNewAccount(first)
+
+    const second = await startWindow()
+    expect(second.tokenStore.getAccess()).toBeNull()
+    await second.router.push('/settings')
+    expect(second.router.currentRoute.value.fullPath).toBe('/settings')
+    expect(second.auth.user?.displayName).toBe('Ruth')
+    expect(second.auth.isOfflineSession).toBe(false)
+
+    const staleRefreshToken = secrets.get('kovalin:rt')
+    await second.auth.logout()
+    expect(second.router.currentRoute.value.name).toBe('login')
+    expect(secrets.has('kovalin:rt')).toBe(false)
+
+    // The refresh token of the ended session is refused by the service: no way back in.
+    secrets.set('kovalin:rt', staleRefreshToken ?? '')
+    localStorage.setItem('kovalin:session', '1')
+    const third = await startWindow()
+    await third.auth.rehydrate()
+    expect(third.auth.user).toBeNull()
+    expect(third.tokenStore.hasSession()).toBe(false)
+  })
+
+  it('shows the service description when sign-in fails', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined)
+    const app = await startWindow()
+    const email = await registerNewAccount(app)
+    await app.auth.logout()
+    await expect(app.auth.login(email, 'Wrong-password-1')).rejects.toBeTruthy()
+    expect(app.auth.error).toMatch(/\S/)
+    expect(app.auth.error).not.toBe('Request failed with status code 401')
+    expect(app.auth.user).toBeNull()
+  })
+})
