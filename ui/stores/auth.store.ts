@@ -9,6 +9,7 @@ import { isNetworkError, responseStatus, serviceErrorDescription } from '@/servi
 import { tokenStore } from '@/services/tokenStore'
 import type { AuthResponse, User } from '@/services/user'
 import { liveRef } from '@/utils/liveRef'
+import { useVerseAnnotationsStore } from './verseAnnotations.store'
 import { forgetOfflineUser, readOfflineUser, writeOfflineUser } from './offlineUserCache'
 
 const DASHBOARD: RouteLocationRaw = { name: 'dashboard' }
@@ -59,7 +60,7 @@ export const useAuthStore = defineStore('auth', () => {
     user.value = record
     isOfflineSession.value = offline
     writeOfflineUser(record)
-    // The verse-annotation store switches to this user's scope here once it exists.
+    useVerseAnnotationsStore().useScope(record.id)
   }
 
   async function reset(): Promise<void> {
@@ -67,8 +68,11 @@ export const useAuthStore = defineStore('auth', () => {
     isOfflineSession.value = false
     forgetOfflineUser()
     await tokenStore.clear()
-    // The notes, plans, community and verse-annotation stores are reset here, in that
-    // order, once they exist.
+    // The notes, plans and community stores are reset here, before the annotations, once
+    // they exist.
+    const annotations = useVerseAnnotationsStore()
+    annotations.reset()
+    annotations.useScope(null)
   }
 
   function restoreOfflineUser(): boolean {

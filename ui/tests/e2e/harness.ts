@@ -1,3 +1,4 @@
+import { existsSync } from 'node:fs'
 import path from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { chromium, type Browser } from 'playwright-core'
@@ -13,6 +14,9 @@ export interface E2eHarness {
 
 /** Serves the built UI (dist/) on a free loopback port and launches Debian's Chromium. */
 export async function startHarness(): Promise<E2eHarness> {
+  if (!existsSync(path.join(uiRoot, 'dist/index.html'))) {
+    throw new Error('The UI is not built: run "npm run build" in ui/ first')
+  }
   const server: PreviewServer = await preview({
     root: uiRoot,
     configFile: path.join(uiRoot, 'vite.config.ts'),
