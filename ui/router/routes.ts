@@ -19,18 +19,18 @@ export const routes: RouteRecordRaw[] = [
   {
     path: '/login',
     name: 'login',
-    component: PlainPageView,
+    component: () => import('@/views/LoginView.vue'),
     meta: { title: 'Sign in', requiresGuest: true },
   },
   {
     path: '/register',
     name: 'register',
-    component: PlainPageView,
+    component: () => import('@/views/RegisterView.vue'),
     meta: { title: 'Create account', requiresGuest: true },
   },
   {
     path: '/',
-    component: () => import('@/components/RouteOutlet.vue'),
+    component: () => import('@/components/shell/KAppShell.vue'),
     meta: { requiresAuth: true },
     children: [
       { path: '', name: 'dashboard', component: PlainPageView, meta: { title: 'Dashboard' } },
@@ -92,7 +92,7 @@ export const routes: RouteRecordRaw[] = [
   {
     path: '/:pathMatch(.*)*',
     name: 'not-found',
-    component: PlainPageView,
+    component: () => import('@/views/NotFoundView.vue'),
     meta: { title: 'Page not found' },
   },
 ]
