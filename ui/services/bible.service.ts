@@ -117,7 +117,7 @@ export async function getVerse(
   const local = await askNative(() =>
     invoke('get_verse', { book, chapter, verse, translation: code }),
   )
-  if (local !== null && typeof local === 'object') return local
+  if (typeof local === 'object' && local !== null && !Array.isArray(local)) return local
 
   const verses = await fetchPassage(`${slugOf(book)}+${chapter}:${verse}`, code, signal)
   const [first] = verses

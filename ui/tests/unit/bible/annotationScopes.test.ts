@@ -25,7 +25,9 @@ async function annotations() {
   return useVerseAnnotationsStore(app.pinia)
 }
 
-describe('verse annotation scopes follow the session', () => {
+// Navigation after sign-in compiles the shell's route chunks on first use, which is slow
+// on a busy machine.
+describe('verse annotation scopes follow the session', { timeout: 20_000 }, () => {
   it('marks made signed out are hidden after sign-in and back after sign-out', async () => {
     const marks = await annotations()
     marks.setHighlight('Genesis.1.1', 'yellow')

@@ -1,15 +1,34 @@
 import { vi } from 'vitest'
-import { installFakeHost, removeFakeHost } from '../../shell/fakeHost'
+import { removeFakeHost } from '../../shell/fakeHost'
 
-export type NativeAnswer = (command: string, args: Record<string, unknown>) => unknown
+/** A native command's outcome: `{ value }` succeeds, `{ error }` fails with a host error text. */
+export type NativeReply = { value: unknown } | { error: string }
+export type NativeAnswer = (
+  command: string,
+  args: Record<string, unknown>,
+) => NativeReply | Promise<NativeReply>
 
-/** How the fake host answers: `{ value }` succeeds, `{ error }` fails like a host error text. */
-export function nativeReply(answer: NativeAnswer) {
-  return (message: Record<string, unknown>) => {
-    const reply = answer(String(message.cmd), message.args as Record<string, unknown>) as
-      { value: unknown } | { error: string }
-    return 'error' in reply ? { ok: false, error: reply.error } : { ok: true, value: reply.value }
+export interface NativeCall {
+  cmd: string
+  args: Record<string, unknown>
+}
+
+/**
+ * Stands in for the desktop host's script message handler, answering the way the host
+ * does (a JSON text with ok/value or ok/error), possibly after a delay the test controls.
+ */
+function installHost(answer: NativeAnswer): NativeCall[] {
+  const calls: NativeCall[] = []
+  const postMessage = async (message: Record<string, unknown>) => {
+    const call = { cmd: String(message.cmd), args: message.args as Record<string, unknown> }
+    calls.push(call)
+    const reply = await answer(call.cmd, call.args)
+    return JSON.stringify(
+      'error' in reply ? { ok: false, error: reply.error } : { ok: true, value: reply.value },
+    )
   }
+  window.webkit = { messageHandlers: { kovalin: { postMessage } } }
+  return calls
 }
 
 /**
@@ -19,10 +38,30 @@ export function nativeReply(answer: NativeAnswer) {
 export async function loadBibleService(bibleBaseUrl: string, native?: NativeAnswer) {
   vi.stubEnv('VITE_BIBLE_API_BASE_URL', bibleBaseUrl)
   removeFakeHost()
-  const postMessage = native ? installFakeHost(nativeReply(native)) : null
+  const calls = native ? installHost(native) : []
   vi.resetModules()
   const service = await import('@/services/bible.service')
-  const nativeCalls = () =>
-    (postMessage?.mock.calls ?? []).map(([message]) => ({ cmd: message.cmd, args: message.args }))
-  return { service, nativeCalls }
+  return { service, nativeCalls: () => [...calls] }
+}
+
+/** The service plus fresh `bible`, `biblePreferences` and `verseAnnotations` stores. */
+export async function loadBibleStores(bibleBaseUrl: string, native?: NativeAnswer) {
+  const { service, nativeCalls } = await loadBibleService(bibleBaseUrl, native)
+  const { createPinia, setActivePinia } = await import('pinia')
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  const [{ useBibleStore }, { useBiblePreferencesStore }, { useVerseAnnotationsStore }] =
+    await Promise.all([
+      import('@/stores/bible.store'),
+      import('@/stores/biblePreferences.store'),
+      import('@/stores/verseAnnotations.store'),
+    ])
+  return {
+    service,
+    nativeCalls,
+    pinia,
+    bible: useBibleStore(),
+    preferences: useBiblePreferencesStore(),
+    annotations: useVerseAnnotationsStore(),
+  }
 }
