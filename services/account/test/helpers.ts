@@ -1,4 +1,5 @@
 import fs from 'node:fs';
+import http, { type IncomingHttpHeaders } from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import type { AddressInfo } from 'node:net';
@@ -28,7 +29,7 @@ export interface Session {
 export interface Reply<T = unknown> {
   status: number;
   body: T;
-  headers: Headers;
+  headers: IncomingHttpHeaders;
 }
 
 export interface CallOptions {
@@ -73,25 +74,32 @@ export class TestService {
     fs.rmSync(this.config.dataDir, { recursive: true, force: true });
   }
 
-  async call<T = unknown>(
-    method: string,
-    urlPath: string,
-    options: CallOptions = {},
-  ): Promise<Reply<T>> {
+  /** One request on a fresh connection, so a restart never meets a stale pooled socket. */
+  call<T = unknown>(method: string, urlPath: string, options: CallOptions = {}): Promise<Reply<T>> {
     const headers: Record<string, string> = { ...options.headers };
     if (options.token !== undefined) headers.authorization = `Bearer ${options.token}`;
-    if (options.body !== undefined) headers['content-type'] = 'application/json';
-    const response = await fetch(this.baseUrl + urlPath, {
-      method,
-      headers,
-      body: options.body === undefined ? undefined : JSON.stringify(options.body),
+    const payload = options.body === undefined ? undefined : JSON.stringify(options.body);
+    if (payload !== undefined) headers['content-type'] = 'application/json';
+    return new Promise((resolve, reject) => {
+      const request = http.request(
+        this.baseUrl + urlPath,
+        { method, headers, agent: false },
+        (response) => {
+          const chunks: Buffer[] = [];
+          response.on('data', (chunk: Buffer) => chunks.push(chunk));
+          response.on('end', () => {
+            const text = Buffer.concat(chunks).toString('utf8');
+            resolve({
+              status: response.statusCode ?? 0,
+              body: (text === '' ? undefined : JSON.parse(text)) as T,
+              headers: response.headers,
+            });
+          });
+        },
+      );
+      request.on('error', reject);
+      request.end(payload);
     });
-    const text = await response.text();
-    return {
-      status: response.status,
-      body: (text === '' ? undefined : JSON.parse(text)) as T,
-      headers: response.headers,
-    };
   }
 
   /** Calls that must succeed; a failure shows the service's own error body. */

@@ -182,7 +182,7 @@ describe('collaboration hub', () => {
         check();
       });
     socket.on('message', (data) => {
-      frames.push(String(data));
+      frames.push((data as Buffer).toString('utf8'));
     });
     await new Promise((resolve) => socket.once('open', resolve));
     socket.send(`{"protocol":"json","version":1}${separator}`);
