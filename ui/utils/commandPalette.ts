@@ -31,13 +31,19 @@ export const PALETTE_ENTRIES: readonly PaletteEntry[] = [
   { id: 'go-settings', label: 'Settings', icon: Settings, route: 'settings' },
 ]
 
-/** Entries whose label contains the trimmed query, ignoring case; all for an empty query. */
-export function filterPaletteEntries<T extends { label: string }>(
+/**
+ * Entries whose label or route name contains the trimmed query, ignoring case; all for an
+ * empty query. The route name counts too, so "note" finds the Notations screen (route notes).
+ */
+export function filterPaletteEntries<T extends { label: string; route: string }>(
   entries: readonly T[],
   query: string,
 ): T[] {
   const needle = query.trim().toLowerCase()
-  return entries.filter((entry) => entry.label.toLowerCase().includes(needle))
+  return entries.filter(
+    (entry) =>
+      entry.label.toLowerCase().includes(needle) || entry.route.toLowerCase().includes(needle),
+  )
 }
 
 /** The next selected index for an arrow key, stopping at both ends of the list. */

@@ -49,5 +49,5 @@ const TEXT_INPUT_TYPES = new Set([
 export function isTextEntryElement(target: EventTarget | null): boolean {
   if (target instanceof HTMLTextAreaElement) return true
   if (target instanceof HTMLInputElement) return TEXT_INPUT_TYPES.has(target.type)
-  return target instanceof HTMLElement && target.isContentEditable
+  return target instanceof HTMLElement && target.isContentEditable === true
 }
