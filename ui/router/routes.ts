@@ -39,7 +39,7 @@ export const routes: RouteRecordRaw[] = [
       {
         path: 'bible',
         name: 'bible',
-        component: PlainPageView,
+        component: () => import('@/views/BibleView.vue'),
         meta: { title: 'Bible', offlineReady: true },
       },
       { path: 'plans', name: 'plans', component: PlainPageView, meta: { title: 'Reading plans' } },
