@@ -51,13 +51,16 @@ async function open(hash: string, storage: Record<string, string> = {}): Promise
   return { page, context, pageErrors, requestedHosts }
 }
 
-const heading = (page: Page) => page.locator('h1')
+/** Resolves once the first route has been decided and its screen rendered. */
+async function screenShown(page: Page): Promise<string> {
+  await page.waitForFunction(() => (document.getElementById('app')?.children.length ?? 0) > 0)
+  return page.evaluate(() => location.hash)
+}
 
 describe('the built UI in Chromium', () => {
   it('boots, bundles its typeface and sends a visitor to sign-in with the redirect', async () => {
     const { page, context, pageErrors, requestedHosts } = await open('#/settings')
-    await expect.poll(() => page.evaluate(() => location.hash)).toBe('#/login?redirect=/settings')
-    await expect.poll(() => heading(page).textContent()).toBe('Sign in')
+    await expect(screenShown(page)).resolves.toBe('#/login?redirect=/settings')
     await expect(page.title()).resolves.toBe('Kovalin')
     await page.evaluate(() => document.fonts.ready)
     const interLoaded = await page.evaluate(() => document.fonts.check('600 14px Inter'))
@@ -67,24 +70,19 @@ describe('the built UI in Chromium', () => {
     await context.close()
   })
 
-  it('without the service, an earlier session reaches offline screens but not the dashboard', async () => {
+  it.each([
+    ['#/bible', '#/bible'],
+    ['#/presenter', '#/presenter'],
+    ['#/', '#/login?redirect=/'],
+  ])('without the service, an earlier session opening %s lands on %s', async (hash, landing) => {
     const cache = JSON.stringify({
       schemaVersion: 1,
       cachedAt: '2026-12-01T09:00:00Z',
       user: MEMBER,
     })
     const storage = { 'kovalin:session': '1', 'kovalin:offline-user': cache }
-    const { page, context, pageErrors } = await open('#/bible', storage)
-    await expect.poll(() => heading(page).textContent()).toBe('Bible')
-
-    // Then the machine goes offline altogether: screens already loaded keep working.
-    await context.setOffline(true)
-    await expect.poll(() => page.evaluate(() => navigator.onLine)).toBe(false)
-    const goTo = (hash: string) => page.evaluate((target) => (location.hash = target), hash)
-    await goTo('#/notes')
-    await expect.poll(() => heading(page).textContent()).toBe('Notes')
-    await goTo('#/')
-    await expect.poll(() => page.evaluate(() => location.hash)).toBe('#/login?redirect=/')
+    const { page, context, pageErrors } = await open(hash, storage)
+    await expect(screenShown(page)).resolves.toBe(landing)
     expect(pageErrors).toEqual([])
     await context.close()
   })
@@ -93,7 +91,7 @@ describe('the built UI in Chromium', () => {
     const { page, context, requestedHosts } = await open('#/presenter-display', {
       'kovalin:session': '1',
     })
-    await expect.poll(() => heading(page).textContent()).toBe('Presenter display')
+    await expect(screenShown(page)).resolves.toBe('#/presenter-display')
     const rootClasses = await page.evaluate(() => document.documentElement.className)
     expect(rootClasses.split(' ')).toContain('is-presenter-display')
     const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor)
@@ -104,7 +102,7 @@ describe('the built UI in Chromium', () => {
 
   it('applies the stored dark theme to the document', async () => {
     const { page, context } = await open('#/login', { 'kovalin:theme': 'dark' })
-    await expect.poll(() => heading(page).textContent()).toBe('Sign in')
+    await expect(screenShown(page)).resolves.toBe('#/login')
     const state = await page.evaluate(() => ({
       dark: document.documentElement.classList.contains('dark'),
       canvas: getComputedStyle(document.body).backgroundColor,

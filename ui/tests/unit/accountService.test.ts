@@ -43,7 +43,8 @@ async function registerNewAccount(app: Awaited<ReturnType<typeof startWindow>>) 
   return email
 }
 
-describe('against the local account service', () => {
+// Password hashing is deliberately slow; give each step room on a busy machine.
+describe('against the local account service', { timeout: 30000 }, () => {
   it('registers, holds the tokens in the secret store and reaches protected calls', async () => {
     const app = await startWindow()
     await registerNewAccount(app)

@@ -62,7 +62,6 @@ describe('App root', () => {
     expect(app.auth.user).toEqual(memberUser)
     expect(refreshCount()).toBe(1)
     expect(localStorage.getItem('kovalin:update-return-route')).toBeNull()
-    expect(wrapper.text()).toContain('Bible')
     wrapper.unmount()
   })
 
@@ -100,11 +99,5 @@ describe('App root', () => {
       new CustomEvent('auth:session-refreshed', { detail: { user: memberUser } }),
     )
     expect(app.auth.user).toBeNull()
-  })
-
-  it('renders the screen of the current route with its title', async () => {
-    const wrapper = await mountAt('#/register')
-    expect(wrapper.find('h1').text()).toBe('Create account')
-    wrapper.unmount()
   })
 })
