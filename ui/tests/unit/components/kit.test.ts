@@ -222,7 +222,7 @@ describe('KContextMenu', () => {
     wrapper.unmount()
   })
 
-  it('shows the verse heading, five swatches with the current one ringed, and the actions', async () => {
+  it('shows the verse heading, five swatches with the current one ringed, and the actions', () => {
     const wrapper = mount(KContextMenu, {
       props: { x: 10, y: 10, verse, currentHighlight: 'blue' },
       attachTo: document.body,
