@@ -51,7 +51,9 @@ export async function buildApp(
 ): Promise<FastifyInstance> {
   const db = openDatabase(config.dataDir);
   const users = new UserStore(db);
-  const accessTokens = new AccessTokens(loadJwtSecret(config.jwtSecret, config.dataDir));
+  const accessTokens = await AccessTokens.withSecret(
+    loadJwtSecret(config.jwtSecret, config.dataDir),
+  );
   const sessions = new Sessions(users, accessTokens, new RefreshTokens(db));
   const verses =
     config.bibleDbPath === undefined ? openFixtureBible() : openBibleDatabase(config.bibleDbPath);

@@ -1,4 +1,4 @@
-import { randomBytes } from 'node:crypto';
+import { randomBytes, webcrypto } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { jwtVerify, SignJWT, errors as joseErrors } from 'jose';
@@ -26,7 +26,19 @@ export function loadJwtSecret(configured: string | undefined, dataDir: string): 
 }
 
 export class AccessTokens {
-  constructor(private readonly secret: Uint8Array) {}
+  private constructor(private readonly secret: webcrypto.CryptoKey) {}
+
+  /** Imports the key once: importing it on every call would double the cost of each request. */
+  static async withSecret(secret: Uint8Array): Promise<AccessTokens> {
+    const key = await webcrypto.subtle.importKey(
+      'raw',
+      secret,
+      { name: 'HMAC', hash: 'SHA-256' },
+      false,
+      ['sign', 'verify'],
+    );
+    return new AccessTokens(key);
+  }
 
   issue(claims: AccessClaims): Promise<string> {
     return new SignJWT({ sv: claims.sessionVersion })
