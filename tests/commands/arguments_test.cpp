@@ -28,6 +28,8 @@ struct DecodeCase {
     const char* error;  // nullptr: decodes
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.json; }
+
 class ArgumentDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(ArgumentDecoding, NamesTheKeyAndTheCommand) {
