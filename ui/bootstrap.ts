@@ -38,3 +38,11 @@ export function applyDocumentRootMarkers(): void {
 export function reportUncaughtError(error: unknown, _instance: unknown, where: string): void {
   console.error('[Kovalin Error]', error, where)
 }
+
+/** Async work started outside Vue's reach (timers, window events) is reported the same way. */
+export function reportUnhandledRejections(target: Window): void {
+  target.addEventListener('unhandledrejection', (event) => {
+    event.preventDefault()
+    console.error('[Kovalin Error]', event.reason, 'unhandled promise rejection')
+  })
+}

@@ -8,7 +8,11 @@ import './assets/styles/base.css'
 import { createPinia } from 'pinia'
 import { createApp } from 'vue'
 import App from './App.vue'
-import { applyDocumentRootMarkers, reportUncaughtError } from './bootstrap'
+import {
+  applyDocumentRootMarkers,
+  reportUncaughtError,
+  reportUnhandledRejections,
+} from './bootstrap'
 import { router } from './router'
 
 applyDocumentRootMarkers()
@@ -17,4 +21,5 @@ const app = createApp(App)
 app.use(createPinia())
 app.use(router)
 app.config.errorHandler = reportUncaughtError
+reportUnhandledRejections(window)
 app.mount('#app')

@@ -100,6 +100,24 @@ describe('the built UI in Chromium', () => {
     await context.close()
   })
 
+  it('logs escaping async errors with "[Kovalin Error]" and keeps running', async () => {
+    const { page, context, pageErrors } = await open('#/login')
+    await screenShown(page)
+    const logged: string[] = []
+    page.on('console', (message) => {
+      if (message.type() === 'error') logged.push(message.text())
+    })
+    await page.evaluate(() => {
+      void Promise.reject(new Error('lost in a timer'))
+    })
+    await expect.poll(() => logged.find((text) => text.startsWith('[Kovalin Error]'))).toBeTruthy()
+    expect(logged.join('\n')).toContain('lost in a timer')
+    await page.evaluate(() => (location.hash = '#/register'))
+    await expect.poll(() => page.evaluate(() => location.hash)).toBe('#/register')
+    expect(pageErrors).toEqual([])
+    await context.close()
+  })
+
   it('applies the stored dark theme to the document', async () => {
     const { page, context } = await open('#/login', { 'kovalin:theme': 'dark' })
     await expect(screenShown(page)).resolves.toBe('#/login')

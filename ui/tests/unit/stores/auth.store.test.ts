@@ -251,3 +251,19 @@ describe('session expiry and profile changes', () => {
     expect(app.auth.isAdmin).toBe(false)
   })
 })
+
+describe('useAuth', () => {
+  it('gives screens read-only state that follows the store', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined)
+    const { useAuth } = await import('@/composables/useAuth')
+    const view = useAuth()
+    expect(view.user.value).toBeNull()
+    await app.tokenStore.set(VALID_ACCESS, 'rt-1')
+    app.auth.acceptRefreshedSession(adminUser)
+    expect(view.user.value?.displayName).toBe('Boaz')
+    expect(view.isAdmin.value).toBe(true)
+    expect(view.isAuthenticated.value).toBe(true)
+    ;(view.user as { value: unknown }).value = null
+    expect(app.auth.user).toEqual(adminUser)
+  })
+})
