@@ -1,0 +1,240 @@
+import { spawn, type ChildProcess } from 'node:child_process'
+import { existsSync, mkdtempSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
+import { createInterface } from 'node:readline'
+import { fileURLToPath } from 'node:url'
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import type { BrowserContext, Page } from 'playwright-core'
+import { startHarness, type E2eHarness } from './harness'
+
+const serviceMain = path.resolve(
+  path.dirname(fileURLToPath(import.meta.url)),
+  '../../../services/account/dist/src/main.js',
+)
+
+/** The passage API address the UI is built with (the default setting). */
+const BUILT_BIBLE_BASE = 'http://127.0.0.1:5757/bible/'
+
+const MEMBER = {
+  id: '3f2b8c1e-9a4d-4e6b-8c2a-1d5e7f9a0b3c',
+  email: 'ruth@example.org',
+  displayName: 'Ruth',
+  role: 'Member',
+  churchId: null,
+  isEmailVerified: true,
+  isActive: true,
+  createdAt: '2026-01-05T10:00:00.000Z',
+}
+
+interface AccountService {
+  url: string
+  stop(): void
+}
+
+/** The real local account service on a free loopback port, with its built-in passages. */
+async function startAccountService(dataDir: string): Promise<AccountService> {
+  if (!existsSync(serviceMain)) {
+    throw new Error('The account service is not built: run "npm run build" in services/account')
+  }
+  const child: ChildProcess = spawn(process.execPath, [serviceMain], {
+    env: {
+      PATH: process.env.PATH,
+      KOVALIN_ACCOUNT_HOST: '127.0.0.1',
+      KOVALIN_ACCOUNT_PORT: '0',
+      KOVALIN_ACCOUNT_DATA_DIR: dataDir,
+    },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  })
+  const lines = createInterface({ input: child.stdout! })
+  const url = await new Promise<string>((resolve, reject) => {
+    child.once('exit', (code) => reject(new Error(`account service exited with ${code}`)))
+    lines.on('line', (line) => {
+      const match = /listening on (http:\/\/\S+)/.exec(line)
+      if (match) resolve(match[1]!)
+    })
+  })
+  return { url, stop: () => child.kill('SIGTERM') }
+}
+
+let harness: E2eHarness
+let service: AccountService
+let dataDir: string
+
+beforeAll(async () => {
+  dataDir = mkdtempSync(path.join(tmpdir(), 'kovalin-bible-e2e-'))
+  ;[harness, service] = await Promise.all([startHarness(), startAccountService(dataDir)])
+})
+
+afterAll(async () => {
+  service?.stop()
+  await harness?.close()
+  rmSync(dataDir, { recursive: true, force: true })
+})
+
+interface Reader {
+  page: Page
+  context: BrowserContext
+  passageRequests: string[]
+  pageErrors: string[]
+}
+
+/**
+ * A signed-in reader (an offline session: the account API is out of reach) whose passage
+ * requests reach the real account service on its test port.
+ */
+async function openReader(): Promise<Reader> {
+  const context = await harness.browser.newContext()
+  await context.addInitScript((user) => {
+    if (window.localStorage.getItem('kovalin:session')) return
+    window.localStorage.setItem('kovalin:session', '1')
+    window.localStorage.setItem(
+      'kovalin:offline-user',
+      JSON.stringify({ schemaVersion: 1, cachedAt: '2026-12-01T09:00:00Z', user }),
+    )
+  }, MEMBER)
+  const passageRequests: string[] = []
+  const uiHost = new URL(harness.baseUrl).host
+  await context.route(
+    (url) => url.host !== uiHost,
+    async (route) => {
+      const url = route.request().url()
+      if (!url.startsWith(BUILT_BIBLE_BASE)) return route.abort('connectionrefused')
+      const passage = url.slice(BUILT_BIBLE_BASE.length)
+      passageRequests.push(passage)
+      return route.continue({ url: `${service.url}/bible/${passage}` })
+    },
+  )
+  const page = await context.newPage()
+  const pageErrors: string[] = []
+  page.on('pageerror', (error) => pageErrors.push(error.message))
+  await page.goto(`${harness.baseUrl}/index.html#/bible`)
+  return { page, context, passageRequests, pageErrors }
+}
+
+/** Page loads, lazy screen chunks and real requests take a while on a busy machine. */
+const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15_000 })
+
+const verses = (page: Page) => page.locator('.bible-verse')
+const verse = (page: Page, number: number) => page.locator(`.bible-verse[data-verse="${number}"]`)
+
+async function searchFor(page: Page, query: string) {
+  const field = page.getByPlaceholder('Try John 3:16, Psalm 23, or keywords in this chapter…')
+  if (!(await field.isVisible())) await page.getByRole('button', { name: 'Search Bible' }).click()
+  await field.fill(query)
+}
+
+describe('the Bible reader in Chromium, through the account service passage API', () => {
+  it('opens on Genesis 1 read from the service', async () => {
+    const { page, context, passageRequests, pageErrors } = await openReader()
+    await eventually(() => verses(page).count()).toBe(3)
+    await expect(verse(page, 1).textContent()).resolves.toBe(
+      '1In the beginning God created the heaven and the earth.',
+    )
+    await expect(page.locator('.bible-chapter-bar__title').textContent()).resolves.toBe('Genesis 1')
+    await expect(page.locator('h1').textContent()).resolves.toBe('Bible')
+    expect(passageRequests).toEqual(['genesis+1?translation=kjv'])
+    await expect(page.getByRole('button', { name: 'Previous chapter' }).isDisabled()).resolves.toBe(
+      true,
+    )
+    expect(pageErrors).toEqual([])
+    await context.close()
+  })
+
+  it('finds John 3:16 as one verse and opens it selected in its chapter', async () => {
+    const { page, context } = await openReader()
+    await eventually(() => verses(page).count()).toBe(3)
+    await searchFor(page, 'John 3:16')
+    const results = page.locator('.bible-search__result')
+    await eventually(() => results.count()).toBe(1)
+    const reference = await results.first().locator('.bible-search__reference').innerText()
+    expect(reference).toBe('John 3:16')
+    await results.first().click()
+    await eventually(() => page.locator('.bible-chapter-bar__title').textContent()).toBe('John 3')
+    await eventually(() => verse(page, 16).getAttribute('class')).toContain('bible-verse--selected')
+    // The search panel closes (after its fade).
+    await eventually(() => results.count()).toBe(0)
+    await context.close()
+  })
+
+  it('lists a whole psalm for "ps 23" and searches the open chapter for words', async () => {
+    const { page, context } = await openReader()
+    await eventually(() => verses(page).count()).toBe(3)
+    await searchFor(page, 'ps 23')
+    await eventually(() => page.locator('.bible-search__result').count()).toBe(6)
+    await searchFor(page, 'light')
+    await eventually(() => page.locator('.bible-search__result').count()).toBe(1)
+    await searchFor(page, 'manna')
+    await eventually(() => page.locator('.bible-search__state').textContent()).toBe(
+      'No matches in this chapter. Try a reference like John 3:16, or different wording.',
+    )
+    await context.close()
+  })
+
+  it('keeps a highlight and a note across a reload, and a second swatch click removes it', async () => {
+    const { page, context } = await openReader()
+    await eventually(() => verses(page).count()).toBe(3)
+    await verse(page, 2).click({ button: 'right' })
+    await expect(page.getByRole('menu', { name: 'Genesis 1:2' }).isVisible()).resolves.toBe(true)
+    await page.getByRole('button', { name: 'Yellow' }).click()
+    await eventually(() => verse(page, 2).getAttribute('class')).toContain('bible-verse--yellow')
+
+    await verse(page, 2).click({ button: 'right' })
+    await page.getByRole('menuitem', { name: 'Make a note' }).click()
+    await expect(
+      page.getByRole('dialog', { name: 'Note — Genesis 1:2' }).isVisible(),
+    ).resolves.toBe(true)
+    await page.getByPlaceholder('Write your reflection or note here…').fill('Before the light')
+    await page.getByRole('button', { name: 'Save note' }).click()
+
+    await page.reload()
+    await eventually(() => verse(page, 2).getAttribute('class')).toContain('bible-verse--yellow')
+    const stored = await page.evaluate(
+      (key) => JSON.parse(window.localStorage.getItem(key) ?? 'null') as unknown,
+      `kovalin:verse-annotations:${MEMBER.id}`,
+    )
+    expect(stored).toEqual({
+      highlights: { 'Genesis.1.2': 'yellow' },
+      savedVerses: [],
+      notes: { 'Genesis.1.2': 'Before the light' },
+    })
+
+    await verse(page, 2).click({ button: 'right' })
+    await page.getByRole('button', { name: 'Yellow' }).click()
+    await eventually(() => verse(page, 2).getAttribute('class')).not.toContain('bible-verse--')
+    await context.close()
+  })
+
+  it('applies the reading appearance and stops the motion background under reduced motion', async () => {
+    const { page, context } = await openReader()
+    await eventually(() => verses(page).count()).toBe(3)
+    await page.getByRole('button', { name: 'Reading appearance' }).click()
+    await page.getByRole('button', { name: 'Sepia' }).click()
+    await page.getByRole('button', { name: 'Large' }).click()
+    const pageStyle = () =>
+      page.locator('.bible-page').evaluate((element) => {
+        const style = getComputedStyle(element)
+        return { background: style.backgroundColor, fontSize: style.fontSize }
+      })
+    // 1.22rem of the 14 px root size.
+    await eventually(pageStyle).toEqual({
+      background: 'rgba(244, 236, 216, 0.9)',
+      fontSize: '17.08px',
+    })
+
+    const animationName = () =>
+      page.evaluate(() => {
+        const element = document.createElement('div')
+        element.className = 'kovalin-motion-background'
+        document.body.append(element)
+        const name = getComputedStyle(element).animationName
+        element.remove()
+        return name
+      })
+    await page.emulateMedia({ reducedMotion: 'no-preference' })
+    await expect(animationName()).resolves.toBe('kovalin-motion-background')
+    await page.emulateMedia({ reducedMotion: 'reduce' })
+    await expect(animationName()).resolves.toBe('none')
+    await context.close()
+  })
+})
