@@ -1,0 +1,98 @@
+import { spawn, type ChildProcess } from 'node:child_process'
+import { mkdtemp, rm } from 'node:fs/promises'
+import os from 'node:os'
+import path from 'node:path'
+import { fileURLToPath } from 'node:url'
+import type { BrowserContext } from 'playwright-core'
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..')
+const serviceEntry = path.join(repoRoot, 'services/account/dist/src/main.js')
+const LISTENING_LINE = /Kovalin account service listening on (http:\/\/\S+)/
+
+/** The address the built UI calls when no other is configured. */
+export const BUILT_IN_API_BASE_URL = 'http://127.0.0.1:5757'
+
+export interface AccountService {
+  baseUrl: string
+  /** Creates an account straight through the service, for tests that start signed out. */
+  register(account: TestAccount): Promise<void>
+  close(): Promise<void>
+}
+
+export interface TestAccount {
+  email: string
+  password: string
+  displayName: string
+}
+
+let accountCounter = 0
+
+/** A fresh account per call, so sign-in limits and duplicates never cross tests. */
+export function newAccount(displayName = 'Ruth Naomi'): TestAccount {
+  accountCounter += 1
+  return {
+    email: `ruth.${process.pid}.${accountCounter}@example.org`,
+    password: 'Harvest2026',
+    displayName,
+  }
+}
+
+function waitForAddress(child: ChildProcess): Promise<string> {
+  return new Promise((resolve, reject) => {
+    let output = ''
+    const onData = (chunk: Buffer) => {
+      output += chunk.toString()
+      const match = LISTENING_LINE.exec(output)
+      if (match?.[1]) resolve(match[1])
+    }
+    child.stdout?.on('data', onData)
+    child.stderr?.on('data', (chunk: Buffer) => (output += chunk.toString()))
+    child.once('exit', (code) =>
+      reject(new Error(`Account service exited with ${code} before listening:\n${output}`)),
+    )
+  })
+}
+
+/** Starts the real local account service on a free loopback port with an empty data dir. */
+export async function startAccountService(): Promise<AccountService> {
+  const dataDir = await mkdtemp(path.join(os.tmpdir(), 'kovalin-account-e2e-'))
+  const child = spawn(process.execPath, [serviceEntry], {
+    env: {
+      ...process.env,
+      KOVALIN_ACCOUNT_HOST: '127.0.0.1',
+      KOVALIN_ACCOUNT_PORT: '0',
+      KOVALIN_ACCOUNT_DATA_DIR: dataDir,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  })
+  const baseUrl = await waitForAddress(child)
+  return {
+    baseUrl,
+    async register(account) {
+      const response = await fetch(`${baseUrl}/api/auth/register`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify(account),
+      })
+      if (!response.ok) throw new Error(`Registration failed: ${await response.text()}`)
+    },
+    async close() {
+      const exited = new Promise((resolve) => child.once('exit', resolve))
+      child.kill('SIGTERM')
+      await exited
+      await rm(dataDir, { recursive: true, force: true })
+    },
+  }
+}
+
+/**
+ * Sends the built UI's calls for the default service address to the test's service instead,
+ * so the same build runs against a service on any free port.
+ */
+export async function routeApiTo(context: BrowserContext, service: AccountService): Promise<void> {
+  await context.route(`${BUILT_IN_API_BASE_URL}/**`, (route) =>
+    route.continue({
+      url: route.request().url().replace(BUILT_IN_API_BASE_URL, service.baseUrl),
+    }),
+  )
+}

@@ -1,0 +1,133 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import type { BrowserContext, Page } from 'playwright-core'
+import { startHarness, type E2eHarness } from './harness'
+import { newAccount, routeApiTo, startAccountService, type AccountService } from './accountService'
+import { screenshotPath } from './screenshots'
+
+let harness: E2eHarness
+let service: AccountService
+
+beforeAll(async () => {
+  ;[harness, service] = await Promise.all([startHarness(), startAccountService()])
+})
+
+afterAll(async () => {
+  await Promise.all([harness?.close(), service?.close()])
+})
+
+interface SignedIn {
+  page: Page
+  context: BrowserContext
+  pageErrors: string[]
+}
+
+/** A new user signed in through the sign-in screen, on the dashboard inside the shell. */
+async function signedIn(
+  viewport = { width: 1280, height: 800 },
+  storage: Record<string, string> = {},
+): Promise<SignedIn> {
+  const account = newAccount()
+  await service.register(account)
+  const context = await harness.browser.newContext({ viewport })
+  await context.addInitScript((entries) => {
+    for (const [key, value] of Object.entries(entries)) window.localStorage.setItem(key, value)
+  }, storage)
+  await routeApiTo(context, service)
+  const page = await context.newPage()
+  const pageErrors: string[] = []
+  page.on('pageerror', (error) => pageErrors.push(error.message))
+  await page.goto(`${harness.baseUrl}/index.html#/login`)
+  await page.getByLabel('Email').fill(account.email)
+  await page.getByLabel('Password').fill(account.password)
+  await page.getByRole('button', { name: 'Sign in with email' }).click()
+  await page.getByRole('navigation', { name: 'Main' }).waitFor()
+  return { page, context, pageErrors }
+}
+
+const hashOf = (page: Page) => page.evaluate(() => location.hash)
+const expectHash = (page: Page, hash: string) =>
+  expect.poll(() => hashOf(page), { timeout: 10000 }).toBe(hash)
+const sidebarWidth = (page: Page) =>
+  page.locator('aside.k-sidebar').evaluate((element) => element.getBoundingClientRect().width)
+const palette = (page: Page) => page.getByRole('dialog', { name: 'Command palette' })
+
+describe('the application shell in Chromium', () => {
+  it('navigates from the sidebar and marks the current item', async () => {
+    const { page, context, pageErrors } = await signedIn()
+    const nav = page.getByRole('navigation', { name: 'Main' })
+    await nav.getByRole('link', { name: 'Community' }).click()
+    await expectHash(page, '#/community')
+    await expect
+      .poll(() => nav.locator('[aria-current="page"]').textContent())
+      .toContain('Community')
+    expect(await nav.getByRole('link', { name: 'Admin Panel' }).count()).toBe(0)
+    expect(pageErrors).toEqual([])
+    await context.close()
+  })
+
+  it('Ctrl+K opens the palette; Ctrl+2 typed in its text field does not navigate', async () => {
+    const { page, context } = await signedIn()
+    await page.keyboard.press('Control+k')
+    await palette(page).waitFor()
+    const input = page.getByPlaceholder('Type a command or search…')
+    await expect.poll(() => input.evaluate((el) => el === document.activeElement)).toBe(true)
+    await page.keyboard.press('Control+2')
+    await input.fill('note')
+    expect(await hashOf(page)).toBe('#/')
+    expect(await palette(page).getByRole('option').allTextContents()).toEqual(['Notations'])
+    await page.keyboard.press('Enter')
+    await expectHash(page, '#/notes')
+    expect(await palette(page).count()).toBe(0)
+
+    // Outside a text field the same keys do navigate.
+    await page.keyboard.press('Control+2')
+    await expectHash(page, '#/bible')
+    await context.close()
+  })
+
+  it('collapses the sidebar at 1000 px and expands it again at 1100 px', async () => {
+    const { page, context } = await signedIn({ width: 1000, height: 760 })
+    await expect.poll(() => sidebarWidth(page)).toBe(60)
+    await page.setViewportSize({ width: 1100, height: 760 })
+    await expect.poll(() => sidebarWidth(page)).toBe(212)
+
+    // Once the user has chosen, resizing leaves the sidebar alone.
+    await page.getByRole('button', { name: 'Collapse sidebar' }).click()
+    await page.setViewportSize({ width: 1400, height: 760 })
+    await page.waitForTimeout(300)
+    expect(await sidebarWidth(page)).toBe(60)
+    await context.close()
+  })
+
+  it("opens the notifications panel to the right of the sidebar's bell, and closes it on Escape", async () => {
+    const { page, context } = await signedIn()
+    const bell = page.locator('aside').getByRole('button', { name: 'Notifications' })
+    await bell.click()
+    const panel = page.getByRole('dialog', { name: 'Notifications' })
+    await panel.waitFor()
+    expect(await panel.getByText("You're all clear").count()).toBe(1)
+    const [bellBox, panelBox] = await Promise.all([bell.boundingBox(), panel.boundingBox()])
+    expect(panelBox?.x).toBeCloseTo((bellBox?.x ?? 0) + (bellBox?.width ?? 0) + 8, 0)
+    expect(panelBox?.width).toBe(320)
+    await page.keyboard.press('Escape')
+    await panel.waitFor({ state: 'detached' })
+    await context.close()
+  })
+
+  it.each(['light', 'dark'])('renders the shell in %s mode', async (theme) => {
+    const { page, context } = await signedIn(
+      { width: 1280, height: 800 },
+      { 'kovalin:theme': theme },
+    )
+    await page.evaluate(() => document.fonts.ready)
+    await page.locator('aside').getByRole('button', { name: 'Notifications' }).click()
+    await page.getByRole('dialog', { name: 'Notifications' }).waitFor()
+    await page.waitForTimeout(250)
+    await page.screenshot({ path: screenshotPath(`shell-${theme}.png`) })
+    await page.keyboard.press('Escape')
+    await page.keyboard.press('Control+k')
+    await palette(page).waitFor()
+    await page.screenshot({ path: screenshotPath(`palette-${theme}.png`) })
+    await context.close()
+  })
+})
