@@ -51,9 +51,7 @@ export async function buildApp(
 ): Promise<FastifyInstance> {
   const db = openDatabase(config.dataDir);
   const users = new UserStore(db);
-  const accessTokens = await AccessTokens.withSecret(
-    loadJwtSecret(config.jwtSecret, config.dataDir),
-  );
+  const accessTokens = new AccessTokens(loadJwtSecret(config.jwtSecret, config.dataDir));
   const sessions = new Sessions(users, accessTokens, new RefreshTokens(db));
   const verses =
     config.bibleDbPath === undefined ? openFixtureBible() : openBibleDatabase(config.bibleDbPath);
@@ -83,7 +81,9 @@ export async function buildApp(
   registerCommunityRoutes(app, db, sessions);
   registerBibleRoutes(app, verses);
 
-  const hub = new CollaborationHub(db, sessions);
+  const hub = new CollaborationHub(db, sessions, (error) => {
+    app.log.error({ err: error }, 'hub invocation failed');
+  });
   app.post(`${hubPath}/negotiate`, { preHandler: sessions.requireUser }, (request) =>
     hub.negotiate(request.currentUser?.id ?? ''),
   );
@@ -92,10 +92,12 @@ export async function buildApp(
       socket.destroy();
       return;
     }
-    hub.upgrade(request, socket, head).catch((error: unknown) => {
+    try {
+      hub.upgrade(request, socket, head);
+    } catch (error) {
       app.log.error({ err: error }, 'hub upgrade failed');
       socket.destroy();
-    });
+    }
   });
 
   app.addHook('preClose', (done) => {

@@ -1,4 +1,7 @@
 import assert from 'node:assert/strict';
+import { createHmac } from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import {
   decodeJwtPayload,
@@ -178,6 +181,32 @@ describe('authentication', () => {
       assert.ok(reply.body.description.length > 0);
     });
   }
+
+  it('accepts a token signed with the kept secret only until its exp', async () => {
+    const session = await service.register('Eli');
+    const secret = Buffer.from(
+      fs.readFileSync(path.join(service.config.dataDir, 'jwt-secret'), 'utf8'),
+      'base64',
+    );
+    const claims = decodeJwtPayload(session.accessToken);
+    const signed = (payload: Record<string, unknown>, header = { alg: 'HS256', typ: 'JWT' }) => {
+      const body = [header, payload]
+        .map((part) => Buffer.from(JSON.stringify(part)).toString('base64url'))
+        .join('.');
+      return `${body}.${createHmac('sha256', secret).update(body).digest('base64url')}`;
+    };
+    const now = Math.floor(Date.now() / 1000);
+    const status = async (token: string) =>
+      (await service.call('GET', '/api/users/me', { token })).status;
+    assert.equal(await status(signed({ ...claims, exp: now + 60 })), 200);
+    assert.equal(await status(signed({ ...claims, exp: now - 1 })), 401);
+    assert.equal(await status(signed({ ...claims, exp: String(now + 60) })), 401);
+    assert.equal(
+      await status(signed({ ...claims, exp: now + 60 }, { alg: 'none', typ: 'JWT' })),
+      401,
+    );
+    assert.equal(await status(signed({ ...claims, sv: Number(claims.sv) + 1 })), 401);
+  });
 
   it('logs out everywhere: access and refresh tokens stop working', async () => {
     const session = await service.register('David');

@@ -1,10 +1,10 @@
-import { randomBytes, webcrypto } from 'node:crypto';
+import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { jwtVerify, SignJWT, errors as joseErrors } from 'jose';
 
 export const accessTokenLifetimeSeconds = 15 * 60;
 const issuer = 'kovalin-account';
+const header = Buffer.from(JSON.stringify({ alg: 'HS256', typ: 'JWT' })).toString('base64url');
 
 export interface AccessClaims {
   userId: string;
@@ -12,8 +12,8 @@ export interface AccessClaims {
 }
 
 /** The configured secret, or one generated on first start and kept (0600) in the data directory. */
-export function loadJwtSecret(configured: string | undefined, dataDir: string): Uint8Array {
-  if (configured !== undefined) return new TextEncoder().encode(configured);
+export function loadJwtSecret(configured: string | undefined, dataDir: string): Buffer {
+  if (configured !== undefined) return Buffer.from(configured, 'utf8');
   const file = path.join(dataDir, 'jwt-secret');
   try {
     return Buffer.from(fs.readFileSync(file, 'utf8').trim(), 'base64');
@@ -25,44 +25,72 @@ export function loadJwtSecret(configured: string | undefined, dataDir: string): 
   return secret;
 }
 
+interface Payload {
+  sub?: unknown;
+  sv?: unknown;
+  iss?: unknown;
+  exp?: unknown;
+}
+
+/**
+ * HS256 JSON Web Tokens signed with node:crypto. Signing and checking stay on the main thread:
+ * the asynchronous WebCrypto path queues behind password hashing in the thread pool, which made
+ * every request wait while people were signing in.
+ */
 export class AccessTokens {
-  private constructor(private readonly secret: webcrypto.CryptoKey) {}
+  constructor(private readonly secret: Buffer) {}
 
-  /** Imports the key once: importing it on every call would double the cost of each request. */
-  static async withSecret(secret: Uint8Array): Promise<AccessTokens> {
-    const key = await webcrypto.subtle.importKey(
-      'raw',
-      secret,
-      { name: 'HMAC', hash: 'SHA-256' },
-      false,
-      ['sign', 'verify'],
-    );
-    return new AccessTokens(key);
-  }
-
-  issue(claims: AccessClaims): Promise<string> {
-    return new SignJWT({ sv: claims.sessionVersion })
-      .setProtectedHeader({ alg: 'HS256', typ: 'JWT' })
-      .setSubject(claims.userId)
-      .setIssuer(issuer)
-      .setIssuedAt()
-      .setExpirationTime(`${accessTokenLifetimeSeconds}s`)
-      .sign(this.secret);
+  issue(claims: AccessClaims): string {
+    const now = Math.floor(Date.now() / 1000);
+    const payload = {
+      sub: claims.userId,
+      sv: claims.sessionVersion,
+      iss: issuer,
+      iat: now,
+      exp: now + accessTokenLifetimeSeconds,
+    };
+    const body = `${header}.${Buffer.from(JSON.stringify(payload)).toString('base64url')}`;
+    return `${body}.${this.sign(body)}`;
   }
 
   /** The claims of a valid token, or null for anything expired, forged or malformed. */
-  async verify(token: string): Promise<AccessClaims | null> {
-    try {
-      const { payload } = await jwtVerify(token, this.secret, {
-        issuer,
-        algorithms: ['HS256'],
-        requiredClaims: ['exp', 'sub'],
-      });
-      if (typeof payload.sub !== 'string' || typeof payload.sv !== 'number') return null;
-      return { userId: payload.sub, sessionVersion: payload.sv };
-    } catch (error) {
-      if (error instanceof joseErrors.JOSEError) return null;
-      throw error;
+  verify(token: string): AccessClaims | null {
+    const [head, payloadPart, signature, ...rest] = token.split('.');
+    if (
+      head !== header ||
+      payloadPart === undefined ||
+      signature === undefined ||
+      rest.length > 0
+    ) {
+      return null;
     }
+    const expected = Buffer.from(this.sign(`${head}.${payloadPart}`));
+    const given = Buffer.from(signature);
+    if (given.length !== expected.length || !timingSafeEqual(given, expected)) return null;
+    const payload = parsePayload(payloadPart);
+    if (
+      payload === null ||
+      payload.iss !== issuer ||
+      typeof payload.sub !== 'string' ||
+      typeof payload.sv !== 'number' ||
+      typeof payload.exp !== 'number' ||
+      payload.exp * 1000 <= Date.now()
+    ) {
+      return null;
+    }
+    return { userId: payload.sub, sessionVersion: payload.sv };
+  }
+
+  private sign(text: string): string {
+    return createHmac('sha256', this.secret).update(text).digest('base64url');
+  }
+}
+
+function parsePayload(part: string): Payload | null {
+  try {
+    const value = JSON.parse(Buffer.from(part, 'base64url').toString('utf8')) as unknown;
+    return typeof value === 'object' && value !== null ? value : null;
+  } catch {
+    return null;
   }
 }

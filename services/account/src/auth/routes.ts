@@ -78,7 +78,7 @@ export function registerAuthRoutes(
     });
     return reply
       .status(201)
-      .send(await sessions.start(users.update(user.id, { last_login_at: nowIso() })));
+      .send(sessions.start(users.update(user.id, { last_login_at: nowIso() })));
   });
 
   app.post('/api/auth/login', { config: { rateLimit: signInLimit } }, async (request) => {
@@ -101,14 +101,14 @@ export function registerAuthRoutes(
     return sessions.start(users.update(user.id, { last_login_at: nowIso() }));
   });
 
-  app.post('/api/auth/refresh', async (request) => {
+  app.post('/api/auth/refresh', (request) => {
     const body = parseInput(refreshBody, request.body);
     return sessions.refresh(body.refreshToken);
   });
 
-  app.post('/api/auth/logout', async (request, reply) => {
+  app.post('/api/auth/logout', (request, reply) => {
     const body = parseInput(logoutBody, request.body);
-    const user = await sessions.userForRequest(request);
+    const user = sessions.userForRequest(request);
     if (body.refreshToken !== undefined)
       sessions.revokeFamilyOf(body.refreshToken, user?.id ?? null);
     // Signing out from the app means signing out everywhere: it sends only its access token.

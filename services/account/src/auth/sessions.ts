@@ -1,5 +1,5 @@
-import type { FastifyRequest } from 'fastify';
-import { forbidden, unauthorized } from '../http/errors.js';
+import type { FastifyReply, FastifyRequest, HookHandlerDoneFunction } from 'fastify';
+import { forbidden, unauthorized, type HttpError } from '../http/errors.js';
 import { toUserRecord, type UserRecord, type UserRow, type UserStore } from '../users/users.js';
 import type { AccessTokens } from './accessTokens.js';
 import type { RefreshTokens } from './refreshTokens.js';
@@ -28,9 +28,9 @@ export class Sessions {
     private readonly refreshTokens: RefreshTokens,
   ) {}
 
-  async start(user: UserRow): Promise<SessionAnswer> {
+  start(user: UserRow): SessionAnswer {
     return {
-      accessToken: await this.accessTokens.issue({
+      accessToken: this.accessTokens.issue({
         userId: user.id,
         sessionVersion: user.session_version,
       }),
@@ -39,7 +39,7 @@ export class Sessions {
     };
   }
 
-  async refresh(refreshToken: string): Promise<SessionAnswer> {
+  refresh(refreshToken: string): SessionAnswer {
     const outcome = this.refreshTokens.rotate(refreshToken, (userId) => {
       const user = this.users.findById(userId);
       return user !== undefined && user.is_active === 1 ? user.session_version : null;
@@ -47,7 +47,7 @@ export class Sessions {
     switch (outcome.kind) {
       case 'rotated': {
         const user = this.users.require(outcome.userId);
-        const accessToken = await this.accessTokens.issue({
+        const accessToken = this.accessTokens.issue({
           userId: user.id,
           sessionVersion: outcome.sessionVersion,
         });
@@ -78,35 +78,48 @@ export class Sessions {
   }
 
   /** The active account a bearer token belongs to, or null when the token is not accepted. */
-  async userForToken(token: string): Promise<UserRow | null> {
-    const claims = await this.accessTokens.verify(token);
+  userForToken(token: string): UserRow | null {
+    const claims = this.accessTokens.verify(token);
     if (claims === null) return null;
     const user = this.users.findById(claims.userId);
     if (user?.is_active !== 1 || user.session_version !== claims.sessionVersion) return null;
     return user;
   }
 
-  async userForRequest(request: FastifyRequest): Promise<UserRow | null> {
+  userForRequest(request: FastifyRequest): UserRow | null {
     const header = request.headers.authorization;
     if (header === undefined || !bearerPrefix.test(header)) return null;
     return this.userForToken(header.replace(bearerPrefix, '').trim());
   }
 
   /** preHandler: only signed-in, active accounts pass. */
-  readonly requireUser = async (request: FastifyRequest): Promise<void> => {
-    request.currentUser = await this.userForRequest(request);
-    if (request.currentUser === null) {
-      throw unauthorized('Your session is not valid. Please sign in again.');
-    }
+  readonly requireUser = (
+    request: FastifyRequest,
+    _reply: FastifyReply,
+    done: HookHandlerDoneFunction,
+  ): void => {
+    done(this.admissionProblem(request, false));
   };
 
   /** preHandler: the Admin role is checked against the account as stored, not the token. */
-  readonly requireAdmin = async (request: FastifyRequest): Promise<void> => {
-    await this.requireUser(request);
-    if (request.currentUser?.role !== 'Admin') {
-      throw forbidden('Only administrators can do this.');
-    }
+  readonly requireAdmin = (
+    request: FastifyRequest,
+    _reply: FastifyReply,
+    done: HookHandlerDoneFunction,
+  ): void => {
+    done(this.admissionProblem(request, true));
   };
+
+  private admissionProblem(request: FastifyRequest, needsAdmin: boolean): HttpError | undefined {
+    request.currentUser = this.userForRequest(request);
+    if (request.currentUser === null) {
+      return unauthorized('Your session is not valid. Please sign in again.');
+    }
+    if (needsAdmin && request.currentUser.role !== 'Admin') {
+      return forbidden('Only administrators can do this.');
+    }
+    return undefined;
+  }
 }
 
 /** The signed-in user of a request that passed `requireUser`. */

@@ -76,6 +76,7 @@ export class CollaborationHub {
   constructor(
     db: Db,
     private readonly sessions: Sessions,
+    private readonly log: (error: unknown) => void,
   ) {
     this.plans = new PlanStore(db);
     this.keepAlive = setInterval(() => {
@@ -106,7 +107,7 @@ export class CollaborationHub {
   }
 
   /** Handles an HTTP upgrade for the hub path; refuses anything not signed in. */
-  async upgrade(request: IncomingMessage, socket: Duplex, head: Buffer): Promise<void> {
+  upgrade(request: IncomingMessage, socket: Duplex, head: Buffer): void {
     const url = new URL(request.url ?? '/', 'http://hub');
     const origin = request.headers.origin;
     if (origin !== undefined && !isAllowedOrigin(origin)) {
@@ -114,7 +115,7 @@ export class CollaborationHub {
       return;
     }
     const token = url.searchParams.get('access_token') ?? bearer(request.headers.authorization);
-    const row = token === null ? null : await this.sessions.userForToken(token);
+    const row = token === null ? null : this.sessions.userForToken(token);
     if (row === null) {
       refuse(socket, 401, 'Unauthorized');
       return;
@@ -181,8 +182,13 @@ export class CollaborationHub {
       method(connection, message.arguments);
       reply({ result: null });
     } catch (error) {
-      if (!(error instanceof HubError)) throw error;
-      reply({ error: error.message });
+      if (error instanceof HubError) {
+        reply({ error: error.message });
+        return;
+      }
+      // A fault of the service must not take the process down with it; the caller gets a plain answer.
+      this.log(error);
+      reply({ error: `An unexpected error occurred invoking '${message.target}' on the server.` });
     }
   };
 
