@@ -182,6 +182,10 @@ async function main() {
       `clients ${clients}, duration ${elapsed.toFixed(1)} s, requests ${all.length}, throughput ${(all.length / elapsed).toFixed(0)} req/s`,
     );
     console.log(`errors ${errors}`);
+    // Figures depend on what else the machine runs: show its load alongside them.
+    console.log(
+      `load average at the end (1 min) ${os.loadavg()[0].toFixed(2)} on ${os.cpus().length} cores`,
+    );
     for (const [sample, count] of errorSamples) console.log(`  ${sample}: ${count}`);
     for (const [name, list] of latencies)
       console.log(

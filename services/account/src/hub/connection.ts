@@ -29,6 +29,11 @@ export class HubConnection {
     });
   }
 
+  /** Messages other than the handshake answer may only follow a completed handshake. */
+  get isReady(): boolean {
+    return this.handshakeDone;
+  }
+
   send(text: string): void {
     if (this.socket.readyState === this.socket.OPEN) this.socket.send(text);
   }

@@ -235,7 +235,7 @@ export class CollaborationHub {
     for (const connection of this.connections.values()) {
       if (connection.lastMessageAt < silentSince) {
         connection.close('The client sent nothing for 30 seconds.', true);
-      } else {
+      } else if (connection.isReady) {
         connection.send(protocol.ping);
       }
     }
