@@ -24,6 +24,8 @@ void fill(db::Connection& connection) {
                                   "heaven", "grace", "faith", "life",  "world",     "son",  "peace", "truth"};
     std::mt19937 random(42);
     auto transaction = db::Transaction::begin(connection);
+    auto insert = connection.prepare(
+        "INSERT INTO verses (book, book_short, chapter, verse, text, translation) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     for (const char* translation : {"KJV", "WEB"}) {
         int stored = 0;
         for (const auto& book : db::book_catalog) {
@@ -31,16 +33,14 @@ void fill(db::Connection& connection) {
                 for (int verse = 1; verse <= 26 && stored < verses_per_translation; ++verse, ++stored) {
                     std::string text;
                     for (int word = 0; word < 18; ++word) text += std::string(words[random() % 16]) + " ";
-                    auto statement = connection.prepare(
-                        "INSERT INTO verses (book, book_short, chapter, verse, text, translation) "
-                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-                    statement->bind(1, book.name)
+                    insert->reset()
+                        .bind(1, book.name)
                         .bind(2, book.code)
                         .bind(3, std::int64_t{chapter})
                         .bind(4, std::int64_t{verse})
                         .bind(5, text)
                         .bind(6, translation);
-                    (void)statement->run();
+                    (void)insert->run();
                 }
             }
         }

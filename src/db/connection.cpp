@@ -30,6 +30,13 @@ Statement& Statement::bind(int index, std::int64_t number) {
     return *this;
 }
 
+Statement& Statement::reset() {
+    sqlite3_reset(statement_.get());
+    sqlite3_clear_bindings(statement_.get());
+    bind_error_.reset();
+    return *this;
+}
+
 std::expected<Statement::Step, std::string> Statement::step() {
     if (bind_error_) return std::unexpected(*bind_error_);
     switch (sqlite3_step(statement_.get())) {

@@ -30,6 +30,8 @@ public:
 
     Statement& bind(int index, std::string_view text);
     Statement& bind(int index, std::int64_t number);
+    // Makes a run statement ready to bind and run again.
+    Statement& reset();
     // Runs to the next row; the error is SQLite's own message text.
     [[nodiscard]] std::expected<Step, std::string> step();
     // Runs a statement that returns no rows.

@@ -10,11 +10,10 @@ constexpr std::string_view insert_verse_sql =
     "SELECT ?1, ?2, ?3, ?4, ?5, ?6 WHERE NOT EXISTS (SELECT 1 FROM verses "
     "WHERE book_short = ?2 AND chapter = ?3 AND verse = ?4 AND translation = ?6)";
 
-std::expected<void, std::string> store_verse(db::Connection& connection, std::string_view translation,
+std::expected<void, std::string> store_verse(db::Statement& statement, std::string_view translation,
                                              const db::CatalogBook& book, const VerseText& verse) {
-    auto statement = connection.prepare(insert_verse_sql);
-    if (!statement) return std::unexpected(statement.error());
-    return statement->bind(1, book.name)
+    return statement.reset()
+        .bind(1, book.name)
         .bind(2, book.code)
         .bind(3, std::int64_t{verse.chapter})
         .bind(4, std::int64_t{verse.verse})
@@ -26,8 +25,10 @@ std::expected<void, std::string> store_verse(db::Connection& connection, std::st
 
 std::expected<void, std::string> store_book(db::Connection& connection, std::string_view translation,
                                             const BookText& book) {
+    auto statement = connection.prepare(insert_verse_sql);
+    if (!statement) return std::unexpected(statement.error());
     for (const VerseText& verse : book.verses)
-        if (auto stored = store_verse(connection, translation, *book.book, verse); !stored) return stored;
+        if (auto stored = store_verse(*statement, translation, *book.book, verse); !stored) return stored;
     return {};
 }
 
