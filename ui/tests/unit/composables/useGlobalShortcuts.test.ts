@@ -6,7 +6,7 @@ import { defineComponent, h } from 'vue'
 import { useGlobalShortcuts } from '@/composables/useGlobalShortcuts'
 import { useUiStore } from '@/stores/ui.store'
 
-const Blank = defineComponent({ render: () => null })
+const Blank = { render: () => null }
 const Shell = defineComponent({
   setup() {
     useGlobalShortcuts()
