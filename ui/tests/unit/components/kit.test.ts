@@ -304,3 +304,14 @@ describe('KDropdownMenu', () => {
     wrapper.unmount()
   })
 })
+
+describe('KInput autofocus', () => {
+  it.each([
+    [true, true],
+    [false, false],
+  ])('with autofocus %s takes the focus on mount: %s', (autofocus, focused) => {
+    const wrapper = mount(KInput, { props: { autofocus }, attachTo: document.body })
+    expect(document.activeElement === wrapper.get('input').element).toBe(focused)
+    wrapper.unmount()
+  })
+})
