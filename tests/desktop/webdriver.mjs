@@ -90,12 +90,22 @@ export class Session {
     return request('POST', `${this.url}/execute/async`, { script, args });
   }
 
+  navigate(url) {
+    return request('POST', `${this.url}/url`, { url });
+  }
+
+  async click(css) {
+    const element = await request('POST', `${this.url}/element`, { using: 'css selector', value: css });
+    const id = Object.values(element)[0];
+    return request('POST', `${this.url}/element/${id}/click`, {});
+  }
+
   currentUrl() {
     return request('GET', `${this.url}/url`);
   }
 
-  async waitUntil(script, what) {
-    await waitFor(async () => Boolean(await this.execute(script)), what);
+  async waitUntil(script, what, args = []) {
+    await waitFor(async () => Boolean(await this.execute(script, args)), what);
   }
 
   async close() {
