@@ -30,10 +30,6 @@ export class ChapterCache {
     private readonly lifetimeMs = CHAPTER_CACHE_LIFETIME_MS,
   ) {}
 
-  get size(): number {
-    return this.entries.size
-  }
-
   /** A copy of a fresh entry; an expired entry is dropped and nothing is returned. */
   get(key: string): BibleChapter | undefined {
     const entry = this.entries.get(key)
@@ -54,9 +50,5 @@ export class ChapterCache {
       this.entries.delete(oldestKey)
     }
     this.entries.set(key, { fetchedAt: this.now(), chapter: copyChapter(chapter) })
-  }
-
-  clear(): void {
-    this.entries.clear()
   }
 }
