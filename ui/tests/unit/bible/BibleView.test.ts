@@ -54,6 +54,12 @@ async function clickInMenu(menu: HTMLElement, selector: string) {
   await flushPromises()
 }
 
+async function clickButtonNamed(container: HTMLElement, name: string) {
+  const found = [...container.querySelectorAll('button')].find((b) => b.textContent?.includes(name))
+  found!.click()
+  await flushPromises()
+}
+
 // The first mount compiles the screen and its kit components, slow on a busy machine.
 describe('BibleView', { timeout: 20_000 }, () => {
   it('opens Genesis 1 and steps through chapters within the book', async () => {
@@ -124,14 +130,26 @@ describe('BibleView', { timeout: 20_000 }, () => {
   it('saves a verse once from the menu', async () => {
     const { annotations } = await mountBibleView()
     for (let time = 0; time < 2; time += 1) {
-      const menu = await openMenuOn(3)
-      const save = [...menu.querySelectorAll('button')].find((b) => b.textContent?.includes('Save'))
-      save!.click()
-      await flushPromises()
+      await clickButtonNamed(await openMenuOn(3), 'Save verse')
     }
     expect(annotations.savedVerses).toEqual([
       { book: 'Genesis', chapter: 1, verse: 3, text: 'Genesis 1:3 text' },
     ])
+  })
+
+  it('writes a note from the note dialog, prefilled with the current note', async () => {
+    const { annotations } = await mountBibleView()
+    annotations.setNote('Genesis.1.1', 'earlier thought')
+    await clickButtonNamed(await openMenuOn(1), 'Make a note')
+    const dialog = document.body.querySelector<HTMLElement>('[role="dialog"]')!
+    expect(dialog.querySelector('h2')?.textContent).toBe('Note — Genesis 1:1')
+    const field = dialog.querySelector('textarea')!
+    expect(field.value).toBe('earlier thought')
+    field.value = 'In the beginning, God'
+    field.dispatchEvent(new Event('input'))
+    await clickButtonNamed(dialog, 'Save note')
+    expect(annotations.notes).toEqual({ 'Genesis.1.1': 'In the beginning, God' })
+    expect(document.body.querySelector('[role="dialog"]')).toBeNull()
   })
 
   it('shows the same chapter and selection again without reloading after leaving', async () => {
