@@ -100,7 +100,6 @@ export function useUpdateInstall() {
   return {
     progress,
     finished,
-    restarting,
     label: computed(() => updateButtonLabel(progress)),
     title: computed(() => updateButtonTitle(progress, update.hasUpdate, update.availableVersion)),
     fillPercent: computed(() => updateFillPercent(progress)),
