@@ -1,7 +1,6 @@
-import '@fontsource/inter/400.css'
-import '@fontsource/inter/500.css'
-import '@fontsource/inter/600.css'
-import '@fontsource/inter/700.css'
+// Inter is bundled (one variable woff2 per script): the app must look right offline, and
+// its content-security policy allows fonts only from itself.
+import '@fontsource-variable/inter'
 import './assets/styles/theme.css'
 import './assets/styles/base.css'
 

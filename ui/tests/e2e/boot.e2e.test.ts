@@ -63,7 +63,7 @@ describe('the built UI in Chromium', () => {
     await expect(screenShown(page)).resolves.toBe('#/login?redirect=/settings')
     await expect(page.title()).resolves.toBe('Kovalin')
     await page.evaluate(() => document.fonts.ready)
-    const interLoaded = await page.evaluate(() => document.fonts.check('600 14px Inter'))
+    const interLoaded = await page.evaluate(() => document.fonts.check('600 14px "Inter Variable"'))
     expect(interLoaded).toBe(true)
     expect([...requestedHosts]).toEqual([new URL(harness.baseUrl).host])
     expect(pageErrors).toEqual([])
