@@ -1,7 +1,15 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import type { BrowserContext, Page } from 'playwright-core'
+import type { Page } from 'playwright-core'
 import { startHarness, type E2eHarness } from './harness'
-import { newAccount, routeApiTo, startAccountService, type AccountService } from './accountService'
+import { newAccount, startAccountService, type AccountService } from './accountService'
+import {
+  expectLanding,
+  hashOf,
+  openScreen,
+  signIn,
+  type OpenedScreen,
+  type OpenOptions,
+} from './screens'
 import { screenshotPath } from './screenshots'
 
 let harness: E2eHarness
@@ -15,38 +23,16 @@ afterAll(async () => {
   await Promise.all([harness?.close(), service?.close()])
 })
 
-interface SignedIn {
-  page: Page
-  context: BrowserContext
-  pageErrors: string[]
-}
-
 /** A new user signed in through the sign-in screen, on the dashboard inside the shell. */
-async function signedIn(
-  viewport = { width: 1280, height: 800 },
-  storage: Record<string, string> = {},
-): Promise<SignedIn> {
+async function signedIn(options: OpenOptions = {}): Promise<OpenedScreen> {
   const account = newAccount()
   await service.register(account)
-  const context = await harness.browser.newContext({ viewport })
-  await context.addInitScript((entries) => {
-    for (const [key, value] of Object.entries(entries)) window.localStorage.setItem(key, value)
-  }, storage)
-  await routeApiTo(context, service)
-  const page = await context.newPage()
-  const pageErrors: string[] = []
-  page.on('pageerror', (error) => pageErrors.push(error.message))
-  await page.goto(`${harness.baseUrl}/index.html#/login`)
-  await page.getByLabel('Email').fill(account.email)
-  await page.getByLabel('Password').fill(account.password)
-  await page.getByRole('button', { name: 'Sign in with email' }).click()
-  await page.getByRole('navigation', { name: 'Main' }).waitFor()
-  return { page, context, pageErrors }
+  const opened = await openScreen(harness, service, '#/login', options)
+  await signIn(opened.page, account)
+  await opened.page.getByRole('navigation', { name: 'Main' }).waitFor()
+  return opened
 }
 
-const hashOf = (page: Page) => page.evaluate(() => location.hash)
-const expectHash = (page: Page, hash: string) =>
-  expect.poll(() => hashOf(page), { timeout: 10000 }).toBe(hash)
 const sidebarWidth = (page: Page) =>
   page.locator('aside.k-sidebar').evaluate((element) => element.getBoundingClientRect().width)
 const palette = (page: Page) => page.getByRole('dialog', { name: 'Command palette' })
@@ -56,7 +42,7 @@ describe('the application shell in Chromium', () => {
     const { page, context, pageErrors } = await signedIn()
     const nav = page.getByRole('navigation', { name: 'Main' })
     await nav.getByRole('link', { name: 'Community' }).click()
-    await expectHash(page, '#/community')
+    await expectLanding(page, '#/community')
     await expect
       .poll(() => nav.locator('[aria-current="page"]').textContent())
       .toContain('Community')
@@ -76,17 +62,17 @@ describe('the application shell in Chromium', () => {
     expect(await hashOf(page)).toBe('#/')
     expect(await palette(page).getByRole('option').allTextContents()).toEqual(['Notations'])
     await page.keyboard.press('Enter')
-    await expectHash(page, '#/notes')
+    await expectLanding(page, '#/notes')
     expect(await palette(page).count()).toBe(0)
 
     // Outside a text field the same keys do navigate.
     await page.keyboard.press('Control+2')
-    await expectHash(page, '#/bible')
+    await expectLanding(page, '#/bible')
     await context.close()
   })
 
   it('collapses the sidebar at 1000 px and expands it again at 1100 px', async () => {
-    const { page, context } = await signedIn({ width: 1000, height: 760 })
+    const { page, context } = await signedIn({ viewport: { width: 1000, height: 760 } })
     await expect.poll(() => sidebarWidth(page)).toBe(60)
     await page.setViewportSize({ width: 1100, height: 760 })
     await expect.poll(() => sidebarWidth(page)).toBe(212)
@@ -105,6 +91,8 @@ describe('the application shell in Chromium', () => {
     await bell.click()
     const panel = page.getByRole('dialog', { name: 'Notifications' })
     await panel.waitFor()
+    // Measure once the opening animation has settled.
+    await panel.evaluate((element) => Promise.all(element.getAnimations().map((a) => a.finished)))
     expect(await panel.getByText("You're all clear").count()).toBe(1)
     const [bellBox, panelBox] = await Promise.all([bell.boundingBox(), panel.boundingBox()])
     expect(panelBox?.x).toBeCloseTo((bellBox?.x ?? 0) + (bellBox?.width ?? 0) + 8, 0)
@@ -115,10 +103,7 @@ describe('the application shell in Chromium', () => {
   })
 
   it.each(['light', 'dark'])('renders the shell in %s mode', async (theme) => {
-    const { page, context } = await signedIn(
-      { width: 1280, height: 800 },
-      { 'kovalin:theme': theme },
-    )
+    const { page, context } = await signedIn({ storage: { 'kovalin:theme': theme } })
     await page.evaluate(() => document.fonts.ready)
     await page.locator('aside').getByRole('button', { name: 'Notifications' }).click()
     await page.getByRole('dialog', { name: 'Notifications' }).waitFor()

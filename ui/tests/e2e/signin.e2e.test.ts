@@ -1,13 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import type { BrowserContext, Page } from 'playwright-core'
 import { startHarness, type E2eHarness } from './harness'
-import {
-  newAccount,
-  routeApiTo,
-  startAccountService,
-  type AccountService,
-  type TestAccount,
-} from './accountService'
+import { newAccount, startAccountService, type AccountService } from './accountService'
+import { expectLanding, hashOf, openScreen, signIn } from './screens'
 import { screenshotPath } from './screenshots'
 
 let harness: E2eHarness
@@ -21,36 +15,8 @@ afterAll(async () => {
   await Promise.all([harness?.close(), service?.close()])
 })
 
-interface Opened {
-  page: Page
-  context: BrowserContext
-  pageErrors: string[]
-}
-
-async function open(hash: string, storage: Record<string, string> = {}): Promise<Opened> {
-  const context = await harness.browser.newContext({ viewport: { width: 1280, height: 800 } })
-  await context.addInitScript((entries) => {
-    for (const [key, value] of Object.entries(entries)) window.localStorage.setItem(key, value)
-  }, storage)
-  await routeApiTo(context, service)
-  const page = await context.newPage()
-  const pageErrors: string[] = []
-  page.on('pageerror', (error) => pageErrors.push(error.message))
-  await page.goto(`${harness.baseUrl}/index.html${hash}`)
-  return { page, context, pageErrors }
-}
-
-const hashOf = (page: Page) => page.evaluate(() => location.hash)
-
-/** Screens load lazily and sign-in goes through the service, so allow a few seconds. */
-const expectHash = (page: Page, hash: string) =>
-  expect.poll(() => hashOf(page), { timeout: 10000 }).toBe(hash)
-
-async function signIn(page: Page, account: TestAccount): Promise<void> {
-  await page.getByLabel('Email').fill(account.email)
-  await page.getByLabel('Password').fill(account.password)
-  await page.getByRole('button', { name: 'Sign in with email' }).click()
-}
+const open = (hash: string, storage: Record<string, string> = {}) =>
+  openScreen(harness, service, hash, { storage })
 
 describe('sign-in and registration against the account service', () => {
   it('registers a new user, signs out, signs in again and lands on the dashboard', async () => {
@@ -61,16 +27,16 @@ describe('sign-in and registration against the account service', () => {
     await page.getByLabel('Email').fill(account.email)
     await page.getByLabel('Password').fill(account.password)
     await page.getByRole('button', { name: 'Create account' }).click()
-    await expectHash(page, '#/')
+    await expectLanding(page, '#/')
     const chip = page.getByRole('button', { name: `Account menu for ${account.displayName}` })
     await chip.waitFor()
 
     await chip.click()
     await page.getByRole('menuitem', { name: 'Sign out' }).click()
-    await expectHash(page, '#/login')
+    await expectLanding(page, '#/login')
 
     await signIn(page, account)
-    await expectHash(page, '#/')
+    await expectLanding(page, '#/')
     await page.getByRole('navigation', { name: 'Main' }).waitFor()
     expect(pageErrors).toEqual([])
     await context.close()
@@ -124,7 +90,7 @@ describe('sign-in and registration against the account service', () => {
     await service.register(account)
     const { page, context } = await open(`#/login?redirect=${encodeURIComponent(redirect)}`)
     await signIn(page, account)
-    await expectHash(page, landing)
+    await expectLanding(page, landing)
     await context.close()
   })
 
@@ -133,7 +99,7 @@ describe('sign-in and registration against the account service', () => {
     await page.getByRole('heading', { name: 'Page not found' }).waitFor()
     expect(await page.getByText("The page you're looking for doesn't exist.").count()).toBe(1)
     await page.getByRole('button', { name: 'Back to dashboard' }).click()
-    await expectHash(page, '#/login?redirect=/')
+    await expectLanding(page, '#/login?redirect=/')
     await context.close()
   })
 

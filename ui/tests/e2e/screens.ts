@@ -1,0 +1,54 @@
+import { expect } from 'vitest'
+import type { BrowserContext, Page } from 'playwright-core'
+import type { E2eHarness } from './harness'
+import { routeApiTo, type AccountService, type TestAccount } from './accountService'
+
+export interface OpenedScreen {
+  page: Page
+  context: BrowserContext
+  pageErrors: string[]
+}
+
+export interface OpenOptions {
+  storage?: Record<string, string>
+  viewport?: { width: number; height: number }
+}
+
+/** A fresh browser context on the built UI, talking to the test's account service. */
+export async function openScreen(
+  harness: E2eHarness,
+  service: AccountService,
+  hash: string,
+  { storage = {}, viewport = { width: 1280, height: 800 } }: OpenOptions = {},
+): Promise<OpenedScreen> {
+  const context = await harness.browser.newContext({ viewport })
+  await context.addInitScript((entries) => {
+    for (const [key, value] of Object.entries(entries)) window.localStorage.setItem(key, value)
+  }, storage)
+  await routeApiTo(context, service)
+  const page = await context.newPage()
+  const pageErrors: string[] = []
+  page.on('pageerror', (error) => pageErrors.push(error.message))
+  await page.goto(`${harness.baseUrl}/index.html${hash}`)
+  return { page, context, pageErrors }
+}
+
+export const hashOf = (page: Page) => page.evaluate(() => location.hash)
+
+// Screens load lazily and sign-in hashes a password on a small machine: allow some time.
+const LANDING_TIMEOUT_MS = 20000
+
+/** Waits for the route; on a miss the failure shows any error the screen displayed. */
+export async function expectLanding(page: Page, hash: string): Promise<void> {
+  await page
+    .waitForFunction((target) => location.hash === target, hash, { timeout: LANDING_TIMEOUT_MS })
+    .catch(() => undefined)
+  const shownErrors = await page.locator('[role="alert"]').allTextContents()
+  expect({ hash: await hashOf(page), shownErrors }).toEqual({ hash, shownErrors: [] })
+}
+
+export async function signIn(page: Page, account: TestAccount): Promise<void> {
+  await page.getByLabel('Email').fill(account.email)
+  await page.getByLabel('Password').fill(account.password)
+  await page.getByRole('button', { name: 'Sign in with email' }).click()
+}
