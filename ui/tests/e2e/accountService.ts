@@ -77,9 +77,11 @@ export async function startAccountService(): Promise<AccountService> {
       if (!response.ok) throw new Error(`Registration failed: ${await response.text()}`)
     },
     async close() {
-      const exited = new Promise((resolve) => child.once('exit', resolve))
-      child.kill('SIGTERM')
-      await exited
+      if (child.exitCode === null && child.signalCode === null) {
+        const exited = new Promise((resolve) => child.once('exit', resolve))
+        child.kill('SIGTERM')
+        await exited
+      }
       await rm(dataDir, { recursive: true, force: true })
     },
   }
