@@ -6,7 +6,10 @@ bash scripts/build.sh
 echo "== Database queries"
 build/bench/db_queries_bench
 echo "== Desktop"
-node bench/desktop.bench.mjs
+keyring="dbus-run-session -- tests/support/with-keyring.sh"  # no keyring prompt may stall the app
+$keyring node bench/desktop.bench.mjs
+echo "== Bible reader"
+$keyring node bench/bible_reader.bench.mjs
 if [[ -f bench/account-load.mjs ]]; then
   echo "== Local account service load"
   node bench/account-load.mjs

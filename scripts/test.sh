@@ -14,7 +14,8 @@ echo "== Native tests"
 ctest --test-dir build --output-on-failure
 
 echo "== Desktop end-to-end tests (real binary, Xvfb, WebKitWebDriver)"
-KOVALIN_BINARY="$repo_root/build/src/kovalin" node --test tests/desktop/
+# On a private session bus with an unlocked keyring, so no keyring prompt can stall the app.
+KOVALIN_BINARY="$repo_root/build/src/kovalin" dbus-run-session -- tests/support/with-keyring.sh node --test tests/desktop/
 
 echo "== Local account service tests"
 npm --prefix services/account test
