@@ -7,6 +7,11 @@ cd "$repo_root"
 
 bash scripts/install-deps.sh
 
+# better-sqlite3 builds from source here (no prebuilt download is reachable): use Debian's Node headers.
+if [[ -z ${npm_config_nodedir:-} && -d /usr/include/node ]]; then
+  export npm_config_nodedir=/usr
+fi
+
 echo "== Building the UI (ui/dist)"
 npm --prefix ui ci --no-audit --no-fund --loglevel=error
 npm --prefix ui run build --silent

@@ -73,7 +73,12 @@ async function request(method, url, body) {
 export class Session {
   static async launch(driverBase, binary) {
     const value = await request('POST', `${driverBase}/session`, {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } },
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+          timeouts: { script: 120000 },
+        },
+      },
     });
     return new Session(`${driverBase}/session/${value.sessionId}`);
   }
