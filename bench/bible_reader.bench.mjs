@@ -2,14 +2,13 @@
 // chapters), and reference-search latency for 5 typical queries, first from the local database,
 // then through the web path (an empty local database; the passage API of the local account
 // service on its default address 127.0.0.1:5757 serving the same offline texts).
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
+import { register, rememberOfflineMember, signInThroughForm, startAccountService } from '../tests/desktop/kovalin.mjs';
 import { Session, startDisplay, startDriver, temporaryDataHome } from '../tests/desktop/webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const importer = resolve('build/tools/bible_import/kovalin-bible-import');
-const serviceMain = resolve('services/account/dist/src/main.js');
 const queries = ['John 3:16', 'Psalm 23', 'Romans 8:28', 'Genesis 1:1', '1 John 4:8'];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const member = {
@@ -23,54 +22,11 @@ const member = {
   createdAt: '2026-01-01T00:00:00.000Z',
 };
 
-async function startPassageService(bibleDatabase) {
-  const child = spawn(process.execPath, [serviceMain], {
-    env: { PATH: process.env.PATH, KOVALIN_ACCOUNT_PORT: '5757', KOVALIN_ACCOUNT_DATA_DIR: temporaryDataHome(),
-      KOVALIN_BIBLE_DB: bibleDatabase },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  await new Promise((done, fail) => {
-    child.once('exit', (code) => fail(new Error(`account service exited with ${code} (is port 5757 taken?)`)));
-    createInterface({ input: child.stdout }).on('line', (line) => line.includes('listening') && done());
-  });
-  return child;
-}
-
 const account = { email: 'reader@example.org', password: 'Bench-Reader-42', displayName: 'Reader' };
 
-async function registerReader() {
-  const response = await fetch('http://127.0.0.1:5757/api/auth/register', {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify(account),
-  });
-  if (!response.ok) throw new Error(`registration failed: ${response.status} ${await response.text()}`);
-}
-
 // Offline (no service): a member signed in earlier. Online: a real sign-in through the form.
-async function signIn(session, online) {
-  if (!online) {
-    await session.execute(
-      `localStorage.setItem('kovalin:session', '1');
-       localStorage.setItem('kovalin:offline-user', JSON.stringify({ schemaVersion: 1, cachedAt: '2026-12-01T09:00:00Z', user: arguments[0] }));`,
-      [member],
-    );
-    return;
-  }
-  await session.execute(`location.hash = '#/login'`);
-  await session.waitUntil('return !!document.querySelector("input[type=password]")', 'the sign-in form');
-  await session.execute(
-    `const set = (selector, value) => {
-       const field = document.querySelector(selector);
-       field.value = value;
-       field.dispatchEvent(new Event('input', { bubbles: true }));
-     };
-     set('input[type=email]', arguments[0]);
-     set('input[type=password]', arguments[1]);
-     document.querySelector('form.auth-form button[type=submit]').click();`,
-    [account.email, account.password],
-  );
-  await session.waitUntil('return !location.hash.startsWith("#/login")', 'the signed-in shell');
+function signIn(session, online) {
+  return online ? signInThroughForm(session, account) : rememberOfflineMember(session, member);
 }
 
 async function openReader(driverBase, online) {
@@ -146,12 +102,12 @@ execFileSync(importer, ['--database', localDatabase], { stdio: 'ignore' });
 const display = await startDisplay();
 try {
   await measure('local database', local, display.display, false);
-  const service = await startPassageService(localDatabase);
+  const service = await startAccountService({ KOVALIN_BIBLE_DB: localDatabase });
   try {
-    await registerReader();
+    await register(account);
     await measure('web path', temporaryDataHome(), display.display, true);
   } finally {
-    service.kill();
+    service.stop();
   }
 } finally {
   display.stop();

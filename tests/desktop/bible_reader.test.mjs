@@ -4,6 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join, resolve } from 'node:path';
+import { rememberOfflineMember } from './kovalin.mjs';
 import { Session, startDisplay, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
@@ -40,15 +41,7 @@ after(() => {
 async function openReader() {
   const session = await Session.launch(driver.base, binary);
   await session.waitUntil('return document.readyState === "complete"', 'the main page');
-  await session.execute(
-    `const [user] = arguments;
-     if (!localStorage.getItem('kovalin:session')) {
-       localStorage.setItem('kovalin:session', '1');
-       localStorage.setItem('kovalin:offline-user',
-         JSON.stringify({ schemaVersion: 1, cachedAt: '2026-12-01T09:00:00Z', user }));
-     }`,
-    [member],
-  );
+  await rememberOfflineMember(session, member);
   await session.navigate('kovalin://app/index.html#/bible');
   await session.execute('location.reload()');
   await session.waitUntil('return document.querySelectorAll(".bible-verse").length > 0', 'verses');
