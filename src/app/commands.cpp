@@ -20,7 +20,7 @@ shell::CommandHandler make_command_handler(const commands::CommandTable& table, 
     return [&table, &state](const shell::CommandCall& call, shell::CommandReply reply) {
         const commands::CommandContext context{call.shell, call.window_label, state.database.get(),
                                                state.secrets.get()};
-        reply(table.invoke(call.name, call.args, context));
+        table.dispatch(call.name, call.args, context, std::move(reply));
     };
 }
 

@@ -1,23 +1,37 @@
 #include "commands/command_table.hpp"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace kovalin::commands {
 
-void CommandTable::add(std::string name, Command command) {
+void CommandTable::add_entry(std::string name, std::variant<Command, AsyncCommand> command) {
     if (commands_.contains(name)) throw std::logic_error("command registered twice: " + name);
     commands_.emplace(std::move(name), std::move(command));
 }
 
-CommandResult CommandTable::invoke(std::string_view name, const Json& args, const CommandContext& context) const {
+void CommandTable::add(std::string name, Command command) { add_entry(std::move(name), std::move(command)); }
+
+void CommandTable::add_async(std::string name, AsyncCommand command) { add_entry(std::move(name), std::move(command)); }
+
+void CommandTable::dispatch(std::string_view name, const Json& args, const CommandContext& context,
+                            shell::CommandReply reply) const {
     const auto found = commands_.find(name);
-    if (found == commands_.end()) return std::unexpected("command " + std::string(name) + " not found");
+    if (found == commands_.end()) return reply(std::unexpected("command " + std::string(name) + " not found"));
     try {
-        return found->second(args, context);
+        if (const auto* command = std::get_if<Command>(&found->second)) return reply((*command)(args, context));
+        std::get<AsyncCommand>(found->second)(args, context, reply);
     } catch (const std::exception& failure) {
-        return std::unexpected(std::string(failure.what()));
+        reply(std::unexpected(std::string(failure.what())));
     }
+}
+
+CommandResult CommandTable::invoke(std::string_view name, const Json& args, const CommandContext& context) const {
+    std::optional<CommandResult> answer;
+    dispatch(name, args, context, [&answer](CommandResult result) { answer = std::move(result); });
+    if (!answer) return std::unexpected("command " + std::string(name) + " answers asynchronously");
+    return std::move(*answer);
 }
 
 CommandResult with_database(std::string_view command, const CommandContext& context,

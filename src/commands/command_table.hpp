@@ -1,11 +1,13 @@
 #pragma once
 // The table of native commands the page may invoke by name. Commands are plain functions:
-// arguments in, a JSON result or an error text out. Runs on the event-loop thread.
+// arguments in, a JSON result or an error text out. Runs on the event-loop thread. A command that
+// waits on another process (the keyring) answers later through its reply, on the same thread.
 
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "shell/shell.hpp"
 
@@ -29,17 +31,24 @@ struct CommandContext {
 };
 
 using Command = std::function<CommandResult(const Json& args, const CommandContext& context)>;
+// Must call `reply` exactly once; `context` is valid only during the call.
+using AsyncCommand = std::function<void(const Json& args, const CommandContext& context, shell::CommandReply reply)>;
 
 class CommandTable {
 public:
     // Registering a name twice is a programming error and throws std::logic_error.
     void add(std::string name, Command command);
+    void add_async(std::string name, AsyncCommand command);
     [[nodiscard]] bool contains(std::string_view name) const { return commands_.contains(name); }
     // Unknown names fail with a text; a command that throws fails with the exception's text.
+    void dispatch(std::string_view name, const Json& args, const CommandContext& context,
+                  shell::CommandReply reply) const;
+    // For commands that answer at once (tests, benchmarks): the result of dispatch.
     [[nodiscard]] CommandResult invoke(std::string_view name, const Json& args, const CommandContext& context) const;
 
 private:
-    std::map<std::string, Command, std::less<>> commands_;
+    void add_entry(std::string name, std::variant<Command, AsyncCommand> command);
+    std::map<std::string, std::variant<Command, AsyncCommand>, std::less<>> commands_;
 };
 
 // Runs `work(db::DatabaseHandle&)` when the database is managed, else fails like the shell does

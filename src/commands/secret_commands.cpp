@@ -4,7 +4,6 @@
 #include <array>
 
 #include "commands/arguments.hpp"
-#include "common/expected.hpp"
 #include "secrets/secret_store.hpp"
 
 namespace kovalin::commands {
@@ -21,43 +20,56 @@ struct WriteArgs {
     std::string value;
 };
 
-// Decodes the arguments, checks the key and hands the store to `work(SecretStore&, const Args&)`.
+// Decodes the arguments, checks the key and hands the store to
+// `work(SecretStore&, const Args&, CommandReply)`, which answers when the keyring does.
 template <typename Args, typename Work, typename... Fields>
-Command secret_command(std::string name, Work work, Fields... fields) {
-    return [name, work, fields...](const Json& json, const CommandContext& context) -> CommandResult {
+AsyncCommand secret_command(std::string name, Work work, Fields... fields) {
+    return [name, work, fields...](const Json& json, const CommandContext& context, shell::CommandReply reply) {
         auto args = decode_arguments<Args>(name, json, fields...);
-        if (!args) return std::unexpected(args.error());
+        if (!args) return reply(std::unexpected(args.error()));
         if (std::ranges::find(allowed_keys, args->key) == allowed_keys.end())
-            return std::unexpected("Secret key is not allowed: \"" + args->key + "\"");
-        if (context.secrets == nullptr) return std::unexpected(std::string(secrets::unavailable_prefix) + "no store");
-        return work(*context.secrets, *args);
+            return reply(std::unexpected("Secret key is not allowed: \"" + args->key + "\""));
+        if (context.secrets == nullptr)
+            return reply(std::unexpected(std::string(secrets::unavailable_prefix) + "no store"));
+        work(*context.secrets, *args, std::move(reply));
+    };
+}
+
+// Answers null once a write or removal is done.
+secrets::SecretCallback<void> answer_null(shell::CommandReply reply) {
+    return [reply = std::move(reply)](std::expected<void, std::string> done) {
+        reply(done ? CommandResult(Json()) : CommandResult(std::unexpected(done.error())));
     };
 }
 
 }  // namespace
 
 void register_secret_commands(CommandTable& table) {
-    table.add("read_secret", secret_command<KeyArgs>(
-                                 "read_secret",
-                                 [](secrets::SecretStore& store, const KeyArgs& args) {
-                                     return transform(store.read(args.key),
-                                                      [](const std::optional<std::string>& value) {
-                                                          return value ? Json(*value) : Json();
-                                                      });
-                                 },
-                                 field("key", &KeyArgs::key)));
-    table.add("write_secret", secret_command<WriteArgs>(
-                                  "write_secret",
-                                  [](secrets::SecretStore& store, const WriteArgs& args) {
-                                      return transform(store.write(args.key, args.value), [] { return Json(); });
-                                  },
-                                  field("key", &WriteArgs::key), field("value", &WriteArgs::value)));
-    table.add("delete_secret", secret_command<KeyArgs>(
-                                   "delete_secret",
-                                   [](secrets::SecretStore& store, const KeyArgs& args) {
-                                       return transform(store.remove(args.key), [] { return Json(); });
-                                   },
-                                   field("key", &KeyArgs::key)));
+    table.add_async("read_secret",
+                    secret_command<KeyArgs>(
+                        "read_secret",
+                        [](secrets::SecretStore& store, const KeyArgs& args, shell::CommandReply reply) {
+                            store.read(args.key, [reply = std::move(reply)](
+                                                     std::expected<std::optional<std::string>, std::string> value) {
+                                if (!value) return reply(std::unexpected(value.error()));
+                                reply(*value ? Json(**value) : Json());
+                            });
+                        },
+                        field("key", &KeyArgs::key)));
+    table.add_async("write_secret",
+                    secret_command<WriteArgs>(
+                        "write_secret",
+                        [](secrets::SecretStore& store, const WriteArgs& args, shell::CommandReply reply) {
+                            store.write(args.key, args.value, answer_null(std::move(reply)));
+                        },
+                        field("key", &WriteArgs::key), field("value", &WriteArgs::value)));
+    table.add_async("delete_secret",
+                    secret_command<KeyArgs>(
+                        "delete_secret",
+                        [](secrets::SecretStore& store, const KeyArgs& args, shell::CommandReply reply) {
+                            store.remove(args.key, answer_null(std::move(reply)));
+                        },
+                        field("key", &KeyArgs::key)));
 }
 
 }  // namespace kovalin::commands

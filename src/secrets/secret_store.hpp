@@ -1,8 +1,10 @@
 #pragma once
-// Protected per-user storage for secrets (the refresh token). Calls block briefly on the session
-// bus; they run on the event-loop thread like every other command.
+// Protected per-user storage for secrets (the refresh token). Operations are asynchronous: the
+// desktop keyring may show a prompt (e.g. to create a keyring) and the window must stay responsive
+// meanwhile. Completions run on the thread that started the operation, from its GLib main context.
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,20 +13,23 @@ namespace kovalin::secrets {
 
 inline constexpr std::string_view unavailable_prefix = "Secret storage is unavailable: ";
 
+template <typename T>
+using SecretCallback = std::function<void(std::expected<T, std::string>)>;
+
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
-    [[nodiscard]] virtual std::expected<std::optional<std::string>, std::string> read(std::string_view key) = 0;
-    [[nodiscard]] virtual std::expected<void, std::string> write(std::string_view key, std::string_view value) = 0;
-    [[nodiscard]] virtual std::expected<void, std::string> remove(std::string_view key) = 0;
+    virtual void read(std::string_view key, SecretCallback<std::optional<std::string>> done) = 0;
+    virtual void write(std::string_view key, std::string_view value, SecretCallback<void> done) = 0;
+    virtual void remove(std::string_view key, SecretCallback<void> done) = 0;
 };
 
 // The desktop's Secret Service (GNOME Keyring, KWallet) through libsecret.
 class SystemSecretStore final : public SecretStore {
 public:
-    [[nodiscard]] std::expected<std::optional<std::string>, std::string> read(std::string_view key) override;
-    [[nodiscard]] std::expected<void, std::string> write(std::string_view key, std::string_view value) override;
-    [[nodiscard]] std::expected<void, std::string> remove(std::string_view key) override;
+    void read(std::string_view key, SecretCallback<std::optional<std::string>> done) override;
+    void write(std::string_view key, std::string_view value, SecretCallback<void> done) override;
+    void remove(std::string_view key, SecretCallback<void> done) override;
 };
 
 }  // namespace kovalin::secrets

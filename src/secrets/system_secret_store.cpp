@@ -32,38 +32,72 @@ std::unexpected<std::string> unavailable(const ErrorPtr& error) {
     return std::unexpected(std::string(unavailable_prefix) + (error ? error->message : "unknown error"));
 }
 
-}  // namespace
+// Owns the completion until libsecret calls back.
+template <typename T>
+struct Pending {
+    SecretCallback<T> done;
+};
 
-std::expected<std::optional<std::string>, std::string> SystemSecretStore::read(std::string_view key) {
-    GError* raw_error = nullptr;
-    const std::string attribute(key);
-    std::unique_ptr<gchar, PasswordFree> password(
-        secret_password_lookup_sync(kovalin_schema(), nullptr, &raw_error, "key", attribute.c_str(), nullptr));
-    ErrorPtr error(raw_error);
-    if (error) return unavailable(error);
-    if (!password) return std::optional<std::string>{};
-    return std::optional<std::string>{std::string(password.get())};
+template <typename T, typename Finish>
+GAsyncReadyCallback completion(Finish) {
+    return [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending<T>> pending(static_cast<Pending<T>*>(data));
+        pending->done(Finish{}(result));
+    };
 }
 
-std::expected<void, std::string> SystemSecretStore::write(std::string_view key, std::string_view value) {
-    GError* raw_error = nullptr;
+struct FinishLookup {
+    std::expected<std::optional<std::string>, std::string> operator()(GAsyncResult* result) const {
+        GError* raw_error = nullptr;
+        std::unique_ptr<gchar, PasswordFree> password(secret_password_lookup_finish(result, &raw_error));
+        ErrorPtr error(raw_error);
+        if (error) return unavailable(error);
+        if (!password) return std::optional<std::string>{};
+        return std::optional<std::string>{std::string(password.get())};
+    }
+};
+
+struct FinishStore {
+    std::expected<void, std::string> operator()(GAsyncResult* result) const {
+        GError* raw_error = nullptr;
+        secret_password_store_finish(result, &raw_error);
+        ErrorPtr error(raw_error);
+        if (error) return unavailable(error);
+        return {};
+    }
+};
+
+struct FinishClear {
+    std::expected<void, std::string> operator()(GAsyncResult* result) const {
+        GError* raw_error = nullptr;
+        secret_password_clear_finish(result, &raw_error);
+        ErrorPtr error(raw_error);
+        if (error) return unavailable(error);
+        return {};
+    }
+};
+
+}  // namespace
+
+void SystemSecretStore::read(std::string_view key, SecretCallback<std::optional<std::string>> done) {
+    const std::string attribute(key);
+    secret_password_lookup(kovalin_schema(), nullptr, completion<std::optional<std::string>>(FinishLookup{}),
+                           new Pending<std::optional<std::string>>{std::move(done)}, "key", attribute.c_str(), nullptr);
+}
+
+void SystemSecretStore::write(std::string_view key, std::string_view value, SecretCallback<void> done) {
     const std::string attribute(key);
     const std::string secret(value);
     const std::string label = "Kovalin " + attribute;
-    secret_password_store_sync(kovalin_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
-                               &raw_error, "key", attribute.c_str(), nullptr);
-    ErrorPtr error(raw_error);
-    if (error) return unavailable(error);
-    return {};
+    secret_password_store(kovalin_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
+                          completion<void>(FinishStore{}), new Pending<void>{std::move(done)}, "key", attribute.c_str(),
+                          nullptr);
 }
 
-std::expected<void, std::string> SystemSecretStore::remove(std::string_view key) {
-    GError* raw_error = nullptr;
+void SystemSecretStore::remove(std::string_view key, SecretCallback<void> done) {
     const std::string attribute(key);
-    secret_password_clear_sync(kovalin_schema(), nullptr, &raw_error, "key", attribute.c_str(), nullptr);
-    ErrorPtr error(raw_error);
-    if (error) return unavailable(error);
-    return {};
+    secret_password_clear(kovalin_schema(), nullptr, completion<void>(FinishClear{}),
+                          new Pending<void>{std::move(done)}, "key", attribute.c_str(), nullptr);
 }
 
 }  // namespace kovalin::secrets

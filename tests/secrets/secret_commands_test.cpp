@@ -13,24 +13,25 @@ protected:
 };
 
 TEST_F(SecretCommands, RefreshTokenRoundTripsThroughTheSystemKeyring) {
-    ASSERT_TRUE(call("delete_secret", {{"key", "kovalin:rt"}}));
-    EXPECT_TRUE(call("read_secret", {{"key", "kovalin:rt"}})->is_null());
-    auto written = call("write_secret", {{"key", "kovalin:rt"}, {"value", "opaque-token-1"}});
+    ASSERT_TRUE(call_and_wait("delete_secret", {{"key", "kovalin:rt"}}));
+    EXPECT_TRUE(call_and_wait("read_secret", {{"key", "kovalin:rt"}})->is_null());
+    auto written = call_and_wait("write_secret", {{"key", "kovalin:rt"}, {"value", "opaque-token-1"}});
     ASSERT_TRUE(written) << written.error();
     EXPECT_TRUE(written->is_null());
-    ASSERT_TRUE(call("write_secret", {{"key", "kovalin:rt"}, {"value", "opaque-token-2"}}));
-    EXPECT_EQ(call("read_secret", {{"key", "kovalin:rt"}}).value(), "opaque-token-2");
-    ASSERT_TRUE(call("delete_secret", {{"key", "kovalin:rt"}}));
-    EXPECT_TRUE(call("read_secret", {{"key", "kovalin:rt"}})->is_null());
+    ASSERT_TRUE(call_and_wait("write_secret", {{"key", "kovalin:rt"}, {"value", "opaque-token-2"}}));
+    EXPECT_EQ(call_and_wait("read_secret", {{"key", "kovalin:rt"}}).value(), "opaque-token-2");
+    ASSERT_TRUE(call_and_wait("delete_secret", {{"key", "kovalin:rt"}}));
+    EXPECT_TRUE(call_and_wait("read_secret", {{"key", "kovalin:rt"}})->is_null());
 }
 
 TEST_F(SecretCommands, OnlyTheRefreshTokenKeyIsAccepted) {
     for (const char* key : {"kovalin:session", "", "other"}) {
-        auto read = call("read_secret", {{"key", key}});
+        auto read = call_and_wait("read_secret", {{"key", key}});
         ASSERT_FALSE(read) << key;
         EXPECT_EQ(read.error(), "Secret key is not allowed: \"" + std::string(key) + "\"");
     }
-    EXPECT_EQ(call("write_secret", {{"key", "kovalin:rt"}}).error(), "command write_secret missing required key value");
+    EXPECT_EQ(call_and_wait("write_secret", {{"key", "kovalin:rt"}}).error(),
+              "command write_secret missing required key value");
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <cstdlib>
 #include <string>
@@ -15,10 +18,12 @@ TEST(SecretStoreWithoutService, FailsWithTheUnavailableText) {
     const std::string previous = saved != nullptr ? saved : "";
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kovalin-bus", 1);
     secrets::SystemSecretStore store;
-    auto read = store.read("kovalin:rt");
+    std::optional<std::expected<std::optional<std::string>, std::string>> read;
+    store.read("kovalin:rt", [&read](auto value) { read = std::move(value); });
+    while (!read) g_main_context_iteration(nullptr, TRUE);
     if (saved != nullptr) setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
-    ASSERT_FALSE(read);
-    EXPECT_TRUE(read.error().starts_with("Secret storage is unavailable: ")) << read.error();
+    ASSERT_FALSE(*read);
+    EXPECT_TRUE(read->error().starts_with("Secret storage is unavailable: ")) << read->error();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The real command table over a real database file in a temporary directory.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "app/app_state.hpp"
@@ -22,6 +23,15 @@ protected:
     shell::CommandResult call(std::string_view name, const Json& args = Json::object()) {
         const commands::CommandContext context{shell, "main", state.database.get(), state.secrets.get()};
         return table.invoke(name, args, context);
+    }
+
+    // For commands that answer later (the keyring): runs the main loop until the reply comes.
+    shell::CommandResult call_and_wait(std::string_view name, const Json& args = Json::object()) {
+        const commands::CommandContext context{shell, "main", state.database.get(), state.secrets.get()};
+        std::optional<shell::CommandResult> answer;
+        table.dispatch(name, args, context, [&answer](shell::CommandResult result) { answer = std::move(result); });
+        while (!answer) g_main_context_iteration(nullptr, TRUE);
+        return std::move(*answer);
     }
 
     // Runs raw SQL on the command connection, e.g. to seed verses.
