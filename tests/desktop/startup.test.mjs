@@ -18,7 +18,8 @@ function run(env, args = []) {
   const clean = { ...process.env };
   delete clean.DISPLAY;
   delete clean.WAYLAND_DISPLAY;
-  return spawnSync(binary, args, { env: { ...clean, ...env }, encoding: 'utf8', timeout: 60000 });
+  // NO_AT_BRIDGE: the accessibility bus's own warnings on a bare test session are not the app's output.
+  return spawnSync(binary, args, { env: { ...clean, NO_AT_BRIDGE: '1', ...env }, encoding: 'utf8', timeout: 60000 });
 }
 
 test('without a display the application cannot be built: one line, exit status 0', () => {
