@@ -1,17 +1,7 @@
-import { spawn, type ChildProcess } from 'node:child_process'
-import { existsSync, mkdtempSync, rmSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import path from 'node:path'
-import { createInterface } from 'node:readline'
-import { fileURLToPath } from 'node:url'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
+import { startAccountService, type AccountService } from './accountService'
 import { startHarness, type E2eHarness } from './harness'
-
-const serviceMain = path.resolve(
-  path.dirname(fileURLToPath(import.meta.url)),
-  '../../../services/account/dist/src/main.js',
-)
 
 /** The passage API address the UI is built with (the default setting). */
 const BUILT_BIBLE_BASE = 'http://127.0.0.1:5757/bible/'
@@ -27,49 +17,16 @@ const MEMBER = {
   createdAt: '2026-01-05T10:00:00.000Z',
 }
 
-interface AccountService {
-  url: string
-  stop(): void
-}
-
-/** The real local account service on a free loopback port, with its built-in passages. */
-async function startAccountService(dataDir: string): Promise<AccountService> {
-  if (!existsSync(serviceMain)) {
-    throw new Error('The account service is not built: run "npm run build" in services/account')
-  }
-  const child: ChildProcess = spawn(process.execPath, [serviceMain], {
-    env: {
-      PATH: process.env.PATH,
-      KOVALIN_ACCOUNT_HOST: '127.0.0.1',
-      KOVALIN_ACCOUNT_PORT: '0',
-      KOVALIN_ACCOUNT_DATA_DIR: dataDir,
-    },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  })
-  const lines = createInterface({ input: child.stdout! })
-  const url = await new Promise<string>((resolve, reject) => {
-    child.once('exit', (code) => reject(new Error(`account service exited with ${code}`)))
-    lines.on('line', (line) => {
-      const match = /listening on (http:\/\/\S+)/.exec(line)
-      if (match) resolve(match[1]!)
-    })
-  })
-  return { url, stop: () => child.kill('SIGTERM') }
-}
-
 let harness: E2eHarness
 let service: AccountService
-let dataDir: string
 
 beforeAll(async () => {
-  dataDir = mkdtempSync(path.join(tmpdir(), 'kovalin-bible-e2e-'))
-  ;[harness, service] = await Promise.all([startHarness(), startAccountService(dataDir)])
+  ;[harness, service] = await Promise.all([startHarness(), startAccountService()])
 })
 
 afterAll(async () => {
-  service?.stop()
+  await service?.close()
   await harness?.close()
-  rmSync(dataDir, { recursive: true, force: true })
 })
 
 interface Reader {
@@ -102,7 +59,7 @@ async function openReader(): Promise<Reader> {
       if (!url.startsWith(BUILT_BIBLE_BASE)) return route.abort('connectionrefused')
       const passage = url.slice(BUILT_BIBLE_BASE.length)
       passageRequests.push(passage)
-      return route.continue({ url: `${service.url}/bible/${passage}` })
+      return route.continue({ url: `${service.baseUrl}/bible/${passage}` })
     },
   )
   const page = await context.newPage()
