@@ -15,6 +15,7 @@ export function useAuth() {
     login: store.login,
     logout: store.logout,
     register: store.register,
+    clearError: store.clearError,
     handleSessionExpired: store.handleSessionExpired,
   }
 }

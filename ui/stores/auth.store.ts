@@ -140,6 +140,11 @@ export const useAuthStore = defineStore('auth', () => {
     return signIn(() => authService.login(email, password), sanitizeRedirect(redirect))
   }
 
+  /** A fresh sign-in or registration screen starts without an earlier screen's failure. */
+  function clearError(): void {
+    error.value = null
+  }
+
   async function logout(): Promise<void> {
     await authService.logout().catch(() => undefined)
     await reset()
@@ -173,6 +178,7 @@ export const useAuthStore = defineStore('auth', () => {
     isAdmin,
     register,
     login,
+    clearError,
     logout,
     updateUser,
     acceptRefreshedSession,

@@ -1,0 +1,44 @@
+import { afterEach, describe, expect, it } from 'vitest'
+import { flushPromises, mount } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import { defineComponent, type Component } from 'vue'
+import LoginView from '@/views/LoginView.vue'
+import RegisterView from '@/views/RegisterView.vue'
+import { useAuthStore } from '@/stores/auth.store'
+
+const Blank = defineComponent({ render: () => null })
+
+async function mountAfterFailure(view: Component, path: string) {
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [
+      { path: '/login', name: 'login', component: Blank },
+      { path: '/register', name: 'register', component: Blank },
+      { path: '/', name: 'dashboard', component: Blank },
+    ],
+  })
+  await router.push(path)
+  // What a failed sign-in on the previous screen leaves behind.
+  useAuthStore().$patch({ error: 'Invalid email or password.' })
+  const wrapper = mount(view, { global: { plugins: [pinia, router] } })
+  await flushPromises()
+  return wrapper
+}
+
+afterEach(() => {
+  document.body.innerHTML = ''
+})
+
+describe('sign-in screens', () => {
+  it.each([
+    ['LoginView', LoginView, '/login'],
+    ['RegisterView', RegisterView, '/register'],
+  ])('%s opens without the previous screen’s error', async (_name, view, path) => {
+    const wrapper = await mountAfterFailure(view, path)
+    expect(wrapper.find('[role="alert"]').exists()).toBe(false)
+    expect(useAuthStore().error).toBeNull()
+  })
+})
