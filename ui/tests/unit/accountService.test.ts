@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
-import { startAccountService, type AccountService } from './support/accountService'
+import { startAccountService, type AccountService } from '../e2e/accountService'
 import { loadApp } from './support/loadApp'
 import { installFakeHost, removeFakeHost } from './shell/fakeHost'
 
@@ -18,7 +18,7 @@ beforeAll(async () => {
 
 afterAll(async () => {
   removeFakeHost()
-  await service?.stop()
+  await service?.close()
 })
 
 beforeEach(() => {
@@ -34,7 +34,7 @@ beforeEach(() => {
 })
 
 /** A new window of the app: fresh modules and stores, same storage and secret store. */
-const startWindow = () => loadApp(service.url)
+const startWindow = () => loadApp(service.baseUrl)
 
 async function registerNewAccount(app: Awaited<ReturnType<typeof startWindow>>) {
   accountCount += 1
