@@ -42,7 +42,7 @@ async function openReader() {
   const session = await Session.launch(driver.base, binary);
   await session.waitUntil('return document.readyState === "complete"', 'the main page');
   await rememberOfflineMember(session, member);
-  await session.navigate('kovalin://app/index.html#/bible');
+  await session.execute(`location.hash = '#/bible'`);
   await session.execute('location.reload()');
   await session.waitUntil('return document.querySelectorAll(".bible-verse").length > 0', 'verses');
   return session;

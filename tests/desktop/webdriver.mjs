@@ -109,8 +109,14 @@ export class Session {
     return request('GET', `${this.url}/url`);
   }
 
-  async waitUntil(script, what, args = []) {
-    await waitFor(async () => Boolean(await this.execute(script, args)), what);
+  // On a time-out, says where the page was and what it showed.
+  async waitUntil(script, what, args = [], timeoutMs = 30000) {
+    try {
+      await waitFor(async () => Boolean(await this.execute(script, args)), what, timeoutMs);
+    } catch (failure) {
+      const page = await this.execute('return location.href + " | " + document.body.innerText.slice(0, 300)');
+      throw new Error(`${failure.message}; the page: ${page}`);
+    }
   }
 
   async close() {
