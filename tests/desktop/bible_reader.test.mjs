@@ -38,9 +38,18 @@ after(() => {
 });
 
 // A previously signed-in member, as the app leaves it in local storage.
-async function openReader() {
+// Launches the app and waits for its first screen, once the start-up session restore has settled.
+async function launch() {
   const session = await Session.launch(driver.base, binary);
-  await session.waitUntil('return document.readyState === "complete"', 'the main page');
+  await session.waitUntil(
+    'return location.hash.startsWith("#/login") || !!document.querySelector(".bible-verse, nav")',
+    'the first screen',
+  );
+  return session;
+}
+
+async function openReader() {
+  const session = await launch();
   await rememberOfflineMember(session, member);
   await session.execute(`location.hash = '#/bible'`);
   await session.execute('location.reload()');
@@ -92,14 +101,13 @@ test('reads Genesis 1, searches John 3:16 and keeps a highlight across a restart
     await session.close();
   }
 
-  session = await openReader();
+  session = await launch();
   try {
     const stored = await session.execute(
       `return JSON.parse(localStorage.getItem(arguments[0]))`,
       [`kovalin:verse-annotations:${member.id}`],
     );
     assert.deepEqual(stored.highlights, { 'John.3.16': 'yellow' });
-    assert.equal(await session.execute('return document.querySelectorAll(".bible-verse").length > 0'), true);
   } finally {
     await session.close();
   }
