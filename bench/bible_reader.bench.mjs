@@ -1,10 +1,16 @@
 // The Bible reader in the desktop app: chapter choice to verses rendered (median over 50
 // chapters), and reference-search latency for 5 typical queries, first from the local database,
 // then through the web path (an empty local database; the passage API of the local account
-// service on its default address 127.0.0.1:5757 serving the same offline texts).
+// service on a free port serving the same offline texts).
 import { execFileSync } from 'node:child_process';
 import { join, resolve } from 'node:path';
-import { register, rememberOfflineMember, signInThroughForm, startAccountService } from '../tests/desktop/kovalin.mjs';
+import {
+  register,
+  rememberOfflineMember,
+  signInThroughForm,
+  startAccountService,
+  unreachableServiceEnvironment,
+} from '../tests/desktop/kovalin.mjs';
 import { Session, startDisplay, startDriver, temporaryDataHome } from '../tests/desktop/webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
@@ -79,8 +85,9 @@ const searchScript = `
     done(performance.now() - start);
   })();`;
 
-async function measure(label, dataHome, display, online) {
-  const driver = await startDriver(display, { XDG_DATA_HOME: dataHome });
+// `serviceEnvironment` points the app at a running service (online) or at an address nobody answers.
+async function measure(label, dataHome, display, online, serviceEnvironment) {
+  const driver = await startDriver(display, { XDG_DATA_HOME: dataHome, ...serviceEnvironment });
   const session = await openReader(driver.base, online);
   try {
     const chapters = await session.executeAsync(chapterScript, [50]);
@@ -101,11 +108,11 @@ const localDatabase = join(local, 'app.kovalin.desktop', 'kovalin_local.db');
 execFileSync(importer, ['--database', localDatabase], { stdio: 'ignore' });
 const display = await startDisplay();
 try {
-  await measure('local database', local, display.display, false);
+  await measure('local database', local, display.display, false, await unreachableServiceEnvironment());
   const service = await startAccountService({ KOVALIN_BIBLE_DB: localDatabase });
   try {
-    await register(account);
-    await measure('web path', temporaryDataHome(), display.display, true);
+    await register(service, account);
+    await measure('web path', temporaryDataHome(), display.display, true, service.appEnvironment);
   } finally {
     service.stop();
   }

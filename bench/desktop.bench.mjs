@@ -2,6 +2,7 @@
 // main page's load-finished, as a ratio against a bare WebKitGTK window started the same way.
 import { spawnSync } from 'node:child_process';
 import { resolve } from 'node:path';
+import { unreachableServiceEnvironment } from '../tests/desktop/kovalin.mjs';
 import { Session, startDisplay, startDriver, temporaryDataHome } from '../tests/desktop/webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
@@ -27,7 +28,10 @@ try {
   }
   console.log(`cold start to load-finished: Kovalin ${median(app).toFixed(0)} ms, bare WebKitGTK ${median(baseline).toFixed(0)} ms, ratio ${(median(app) / median(baseline)).toFixed(2)} (median of 10)`);
 
-  const driver = await startDriver(display.display, { XDG_DATA_HOME: temporaryDataHome() });
+  const driver = await startDriver(display.display, {
+    XDG_DATA_HOME: temporaryDataHome(),
+    ...(await unreachableServiceEnvironment()),
+  });
   const session = await Session.launch(driver.base, binary);
   try {
     await session.waitUntil('return document.readyState === "complete"', 'the main page');

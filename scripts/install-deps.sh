@@ -10,7 +10,7 @@ packages=(
   libsword-dev sword-text-kjv sword-text-web
   xvfb xauth webkit2gtk-driver dbus dbus-x11 gnome-keyring
   chromium fonts-dejavu-core
-  minisign
+  minisign curl
   nodejs npm
 )
 

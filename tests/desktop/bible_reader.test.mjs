@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join, resolve } from 'node:path';
-import { rememberOfflineMember } from './kovalin.mjs';
+import { rememberOfflineMember, unreachableServiceEnvironment } from './kovalin.mjs';
 import { Session, startDisplay, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
@@ -28,8 +28,8 @@ before(async () => {
     stdio: 'ignore',
   });
   display = await startDisplay();
-  // Nothing listens on the service ports: the session restores offline from the cached user.
-  driver = await startDriver(display.display, { XDG_DATA_HOME: dataHome });
+  // Nothing listens at the service addresses: the session restores offline from the cached user.
+  driver = await startDriver(display.display, { XDG_DATA_HOME: dataHome, ...(await unreachableServiceEnvironment()) });
 });
 
 after(() => {

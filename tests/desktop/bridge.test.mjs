@@ -3,6 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, resolve } from 'node:path';
+import { unreachableServiceEnvironment } from './kovalin.mjs';
 import { Session, sqlite, startDisplay, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
@@ -22,7 +23,7 @@ const invoke = (cmd, args) =>
 
 before(async () => {
   display = await startDisplay();
-  driver = await startDriver(display.display, { XDG_DATA_HOME: dataHome });
+  driver = await startDriver(display.display, { XDG_DATA_HOME: dataHome, ...(await unreachableServiceEnvironment()) });
   session = await Session.launch(driver.base, binary);
   await session.waitUntil('return document.readyState === "complete"', 'the main page');
 });

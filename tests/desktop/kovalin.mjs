@@ -1,33 +1,46 @@
 // Kovalin-specific steps shared by the desktop tests and benchmarks: the local account service on
-// the UI's default address, and signing in the way a user would.
+// a free loopback port, and signing in the way a user would.
 import { spawn } from 'node:child_process';
 import { resolve } from 'node:path';
 import { createInterface } from 'node:readline';
-import { temporaryDataHome } from './webdriver.mjs';
+import { freePort, temporaryDataHome } from './webdriver.mjs';
 
 const serviceMain = resolve(process.env.KOVALIN_ACCOUNT_SERVICE ?? 'services/account/dist/src/main.js');
-export const serviceBase = 'http://127.0.0.1:5757';
 
-// The UI is built against 127.0.0.1:5757, so the service must take that port.
+// The environment that points the app at the service at `base` instead of its built-in address.
+export function serviceEnvironment(base) {
+  return { KOVALIN_API_BASE_URL: base, KOVALIN_BIBLE_API_BASE_URL: `${base}/bible` };
+}
+
+// An address where nothing listens, for runs that must find every service unreachable.
+export async function unreachableServiceEnvironment() {
+  return serviceEnvironment(`http://127.0.0.1:${await freePort()}`);
+}
+
+// Starts the service on a free port; `appEnvironment` is what the app needs to reach it.
 export async function startAccountService(extraEnv = {}) {
   const child = spawn(process.execPath, [serviceMain], {
     env: {
       PATH: process.env.PATH,
-      KOVALIN_ACCOUNT_PORT: '5757',
+      KOVALIN_ACCOUNT_HOST: '127.0.0.1',
+      KOVALIN_ACCOUNT_PORT: '0',
       KOVALIN_ACCOUNT_DATA_DIR: temporaryDataHome(),
       ...extraEnv,
     },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
-  await new Promise((done, fail) => {
-    child.once('exit', (code) => fail(new Error(`account service exited with ${code} (is port 5757 taken?)`)));
-    createInterface({ input: child.stdout }).on('line', (line) => line.includes('listening') && done());
+  const base = await new Promise((done, fail) => {
+    child.once('exit', (code) => fail(new Error(`account service exited with ${code} before listening`)));
+    createInterface({ input: child.stdout }).on('line', (line) => {
+      const address = /listening on (http:\/\/\S+)/.exec(line)?.[1];
+      if (address) done(address);
+    });
   });
-  return { stop: () => child.kill() };
+  return { base, appEnvironment: serviceEnvironment(base), stop: () => child.kill() };
 }
 
-export async function register(account) {
-  const response = await fetch(`${serviceBase}/api/auth/register`, {
+export async function register(service, account) {
+  const response = await fetch(`${service.base}/api/auth/register`, {
     method: 'POST',
     headers: { 'content-type': 'application/json' },
     body: JSON.stringify(account),

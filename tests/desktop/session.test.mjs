@@ -14,9 +14,9 @@ let service;
 
 before(async () => {
   service = await startAccountService();
-  await register(account);
+  await register(service, account);
   display = await startDisplay();
-  driver = await startDriver(display.display, { XDG_DATA_HOME: temporaryDataHome() });
+  driver = await startDriver(display.display, { XDG_DATA_HOME: temporaryDataHome(), ...service.appEnvironment });
 });
 
 after(() => {

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Opens an already built Kovalin with the bundled local account service (started here unless one
+# already answers on its address). The desktop launcher entry runs this.
+set -euo pipefail
+repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$repo_root"
+
+data_home="${XDG_DATA_HOME:-$HOME/.local/share}/app.kovalin.desktop"
+export KOVALIN_ACCOUNT_DATA_DIR="${KOVALIN_ACCOUNT_DATA_DIR:-$data_home/account-service}"
+export KOVALIN_BIBLE_DB="${KOVALIN_BIBLE_DB:-$data_home/kovalin_local.db}"
+service_address="http://${KOVALIN_ACCOUNT_HOST:-127.0.0.1}:${KOVALIN_ACCOUNT_PORT:-5757}"
+mkdir -p "$KOVALIN_ACCOUNT_DATA_DIR"
+
+if curl --silent --max-time 2 --output /dev/null "$service_address/bible/"; then
+  echo "== The local account service already answers on $service_address"
+else
+  echo "== Starting the local account service on $service_address (data in $KOVALIN_ACCOUNT_DATA_DIR)"
+  npm --prefix services/account start --silent &
+  service_pid=$!
+  trap 'kill $service_pid 2>/dev/null || true' EXIT
+fi
+
+echo "== Starting Kovalin"
+bash scripts/with-display.sh build/src/kovalin
