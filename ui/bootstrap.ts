@@ -1,6 +1,6 @@
 import { isDesktopShell, isMac, isWindows } from './env'
+import { isPresenterDisplayLocation } from './router/presenterDisplay'
 
-const PRESENTER_DISPLAY_HASH = '#/presenter-display'
 const WINDOWS_DESKTOP_BACKDROP = 'rgb(2, 6, 23)'
 
 export interface RootEnvironment {
@@ -19,7 +19,7 @@ export function applyRootMarkers(
   root.classList.toggle('is-desktop', environment.isDesktopShell)
   root.classList.toggle('is-mac', environment.isMac)
   root.classList.toggle('is-windows', environment.isWindows)
-  root.classList.toggle('is-presenter-display', environment.hash.startsWith(PRESENTER_DISPLAY_HASH))
+  root.classList.toggle('is-presenter-display', isPresenterDisplayLocation(environment.hash))
   if (environment.isDesktopShell && environment.isWindows && mountElement) {
     mountElement.style.background = WINDOWS_DESKTOP_BACKDROP
   }

@@ -1,5 +1,6 @@
 import type { RouteLocationNormalizedLoaded, Router } from 'vue-router'
 import { routeHasFlag } from './router/guard'
+import { isPresenterDisplayLocation } from './router/presenterDisplay'
 import { takeUpdateReturnRoute } from './router/returnRoute'
 import {
   SESSION_EXPIRED_EVENT,
@@ -10,15 +11,9 @@ import type { useAuthStore } from './stores/auth.store'
 
 type AuthStore = ReturnType<typeof useAuthStore>
 
-/** The display window is known from its address alone, before any navigation settles. */
-export function isPresenterDisplayHash(hash: string): boolean {
-  const path = hash.replace(/^#/, '')
-  return path === '/presenter-display' || path.startsWith('/presenter-display?')
-}
-
 /** Isolated windows (the display window, the download page) never touch the session. */
 export function isIsolatedWindow(route: RouteLocationNormalizedLoaded, hash: string): boolean {
-  return isPresenterDisplayHash(hash) || routeHasFlag(route, 'authIsolated')
+  return isPresenterDisplayLocation(hash) || routeHasFlag(route, 'authIsolated')
 }
 
 /**

@@ -1,4 +1,5 @@
 import { readStorage, removeStorage, writeStorage } from '@/storage'
+import { isPresenterDisplayLocation } from './presenterDisplay'
 
 const RETURN_ROUTE_KEY = 'kovalin:update-return-route'
 
@@ -8,7 +9,7 @@ export function isAcceptableReturnRoute(path: unknown): path is string {
     typeof path === 'string' &&
     path.startsWith('/') &&
     !path.startsWith('//') &&
-    !path.startsWith('/presenter-display')
+    !isPresenterDisplayLocation(path)
   )
 }
 
