@@ -1,15 +1,15 @@
 import type { AddressInfo } from 'node:net';
+import type { FastifyInstance } from 'fastify';
 import { buildApp } from './app.js';
 import { ConfigError, loadConfig } from './config.js';
 
-async function main(): Promise<void> {
-  const config = loadConfig();
-  const app = await buildApp(config);
-  await app.listen({ host: config.host, port: config.port });
+function listeningUrl(app: FastifyInstance): string {
   const address = app.server.address() as AddressInfo;
   const host = address.family === 'IPv6' ? `[${address.address}]` : address.address;
-  console.log(`Kovalin account service listening on http://${host}:${address.port}`);
+  return `http://${host}:${address.port}`;
+}
 
+function stopOnSignals(app: FastifyInstance): void {
   const stop = () => {
     app.close().then(
       () => process.exit(0),
@@ -18,6 +18,15 @@ async function main(): Promise<void> {
   };
   process.once('SIGINT', stop);
   process.once('SIGTERM', stop);
+}
+
+async function main(): Promise<void> {
+  const config = loadConfig();
+  const app = await buildApp(config);
+  await app.listen({ host: config.host, port: config.port });
+  // Whoever waits for the listening line may stop the service at once: be ready to stop cleanly first.
+  stopOnSignals(app);
+  console.log(`Kovalin account service listening on ${listeningUrl(app)}`);
 }
 
 main().catch((error: unknown) => {

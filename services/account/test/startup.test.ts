@@ -16,7 +16,7 @@ interface RunResult {
   code: number | null;
 }
 
-/** Starts the real entry point and stops it once it has said its first line (or exited). */
+/** Starts the real entry point and sends SIGTERM the moment it has said its first line. */
 function runService(env: Record<string, string>): Promise<RunResult> {
   return new Promise((resolve) => {
     const child = spawn(process.execPath, [mainScript], {
@@ -25,16 +25,32 @@ function runService(env: Record<string, string>): Promise<RunResult> {
     let stdout = '';
     let stderr = '';
     child.stdout.on('data', (chunk: Buffer) => {
+      const announced = stdout.includes('\n');
       stdout += chunk.toString();
-      if (stdout.includes('\n')) child.kill('SIGTERM');
+      if (!announced && stdout.includes('\n')) child.kill('SIGTERM');
     });
     child.stderr.on('data', (chunk: Buffer) => {
       stderr += chunk.toString();
     });
-    child.on('exit', (code) => {
+    // 'close' rather than 'exit': only then has all of the output been read.
+    child.on('close', (code) => {
       resolve({ firstLine: stdout.split('\n')[0] ?? '', stderr, code });
     });
   });
+}
+
+/** Runs the service on port 0 in a fresh data directory that is removed afterwards. */
+async function runInFreshDataDir(env: Record<string, string> = {}): Promise<RunResult> {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-start-'));
+  try {
+    return await runService({
+      KOVALIN_ACCOUNT_PORT: '0',
+      KOVALIN_ACCOUNT_DATA_DIR: dataDir,
+      ...env,
+    });
+  } finally {
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
 }
 
 describe('start-up', () => {
@@ -69,12 +85,7 @@ describe('start-up', () => {
   }
 
   it('prints the listening line with the chosen port when started on port 0', async () => {
-    const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-start-'));
-    const result = await runService({
-      KOVALIN_ACCOUNT_PORT: '0',
-      KOVALIN_ACCOUNT_DATA_DIR: dataDir,
-    });
-    fs.rmSync(dataDir, { recursive: true, force: true });
+    const result = await runInFreshDataDir();
     assert.match(
       result.firstLine,
       /^Kovalin account service listening on http:\/\/127\.0\.0\.1:\d+$/,
@@ -83,15 +94,18 @@ describe('start-up', () => {
     assert.equal(result.code, 0);
   });
 
+  it('stops cleanly on SIGTERM sent the instant the listening line appears, every time', async () => {
+    // The stop handlers racing the announcement lost about one run in four; repeat to catch it.
+    const codes: (number | null)[] = [];
+    for (let run = 0; run < 8; run += 1) codes.push((await runInFreshDataDir()).code);
+    assert.deepEqual(codes, Array<number>(8).fill(0));
+  });
+
   it('stops with a clear message when the first administrator password is weak', async () => {
-    const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-start-'));
-    const result = await runService({
-      KOVALIN_ACCOUNT_PORT: '0',
-      KOVALIN_ACCOUNT_DATA_DIR: dataDir,
+    const result = await runInFreshDataDir({
       KOVALIN_ADMIN_EMAIL: 'admin@kovalin.test',
       KOVALIN_ADMIN_PASSWORD: 'password',
     });
-    fs.rmSync(dataDir, { recursive: true, force: true });
     assert.equal(result.code, 1);
     assert.equal(
       result.stderr.trim(),
