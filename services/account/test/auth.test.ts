@@ -1,10 +1,8 @@
 import assert from 'node:assert/strict';
-import { createHmac } from 'node:crypto';
-import fs from 'node:fs';
-import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import {
   decodeJwtPayload,
+  type CallOptions,
   TestService,
   type ErrorBody,
   type Reply,
@@ -184,17 +182,8 @@ describe('authentication', () => {
 
   it('accepts a token signed with the kept secret only until its exp', async () => {
     const session = await service.register('Eli');
-    const secret = Buffer.from(
-      fs.readFileSync(path.join(service.config.dataDir, 'jwt-secret'), 'utf8'),
-      'base64',
-    );
     const claims = decodeJwtPayload(session.accessToken);
-    const signed = (payload: Record<string, unknown>, header = { alg: 'HS256', typ: 'JWT' }) => {
-      const body = [header, payload]
-        .map((part) => Buffer.from(JSON.stringify(part)).toString('base64url'))
-        .join('.');
-      return `${body}.${createHmac('sha256', secret).update(body).digest('base64url')}`;
-    };
+    const signed = service.signAccessToken.bind(service);
     const now = Math.floor(Date.now() / 1000);
     const status = async (token: string) =>
       (await service.call('GET', '/api/users/me', { token })).status;
@@ -207,6 +196,12 @@ describe('authentication', () => {
     );
     assert.equal(await status(signed({ ...claims, sv: Number(claims.sv) + 1 })), 401);
   });
+
+  const expiredAccessToken = (session: Session) =>
+    service.signAccessToken({
+      ...decodeJwtPayload(session.accessToken),
+      exp: Math.floor(Date.now() / 1000) - 1,
+    });
 
   it('logs out everywhere: access and refresh tokens stop working', async () => {
     const session = await service.register('David');
@@ -223,6 +218,71 @@ describe('authentication', () => {
       body: { refreshToken: session.refreshToken },
     });
     assert.equal(refresh.status, 401);
+  });
+
+  // A logout that cannot tell whom to sign out must not answer success: the client renews on 401
+  // and repeats, so "Sign out everywhere" really revokes every device.
+  const refusedLogouts: [string, (session: Session) => CallOptions][] = [
+    ['an expired access token', (session) => ({ token: expiredAccessToken(session), body: {} })],
+    ['a forged access token', (session) => ({ token: `${session.accessToken}x`, body: {} })],
+    ['no access token and no refresh token', () => ({ body: {} })],
+    [
+      'a refresh token beside an expired access token',
+      (session) => ({
+        token: expiredAccessToken(session),
+        body: { refreshToken: session.refreshToken },
+      }),
+    ],
+  ];
+  for (const [label, request] of refusedLogouts) {
+    it(`answers a logout with ${label} with 401 and revokes nothing`, async () => {
+      const session = await service.register('Absalom');
+      const reply = await service.call<ErrorBody>('POST', '/api/auth/logout', request(session));
+      assert.equal(reply.status, 401);
+      assert.deepEqual(reply.body, {
+        title: 'Not signed in',
+        description: 'Your session is not valid. Please sign in again.',
+      });
+      await service.ok('GET', '/api/users/me', { token: session.accessToken });
+      await service.ok('POST', '/api/auth/refresh', {
+        body: { refreshToken: session.refreshToken },
+      });
+    });
+  }
+
+  it('signs out everywhere once the client renews after a 401 and repeats the logout', async () => {
+    const session = await service.register('Nathan');
+    const otherDevice = await service.ok<Session>('POST', '/api/auth/login', {
+      body: { email: session.user.email, password: 'Grace-4-all' },
+    });
+    const logout = (token: string) => service.call('POST', '/api/auth/logout', { token, body: {} });
+    assert.equal((await logout(expiredAccessToken(session))).status, 401);
+    const renewed = await service.ok<Session>('POST', '/api/auth/refresh', {
+      body: { refreshToken: session.refreshToken },
+    });
+    assert.equal((await logout(renewed.accessToken)).status, 204);
+    for (const refreshToken of [renewed.refreshToken, otherDevice.refreshToken]) {
+      const refresh = await service.call('POST', '/api/auth/refresh', { body: { refreshToken } });
+      assert.equal(refresh.status, 401);
+    }
+  });
+
+  it('ends just one sign-in when the logout names its refresh token without a bearer', async () => {
+    const session = await service.register('Gad');
+    const otherDevice = await service.ok<Session>('POST', '/api/auth/login', {
+      body: { email: session.user.email, password: 'Grace-4-all' },
+    });
+    const reply = await service.call('POST', '/api/auth/logout', {
+      body: { refreshToken: session.refreshToken },
+    });
+    assert.equal(reply.status, 204);
+    const ended = await service.call('POST', '/api/auth/refresh', {
+      body: { refreshToken: session.refreshToken },
+    });
+    assert.equal(ended.status, 401);
+    await service.ok('POST', '/api/auth/refresh', {
+      body: { refreshToken: otherDevice.refreshToken },
+    });
   });
 
   it('changes the password, checking the current one and signing out the other sessions', async () => {

@@ -1,3 +1,4 @@
+import { createHmac } from 'node:crypto';
 import fs from 'node:fs';
 import http, { type IncomingHttpHeaders } from 'node:http';
 import os from 'node:os';
@@ -124,6 +125,21 @@ export class TestService {
         displayName,
       },
     });
+  }
+
+  /** An access token signed with the service's kept secret, carrying whatever claims a test needs. */
+  signAccessToken(
+    payload: Record<string, unknown>,
+    header: Record<string, unknown> = { alg: 'HS256', typ: 'JWT' },
+  ): string {
+    const secret = Buffer.from(
+      fs.readFileSync(path.join(this.config.dataDir, 'jwt-secret'), 'utf8'),
+      'base64',
+    );
+    const body = [header, payload]
+      .map((part) => Buffer.from(JSON.stringify(part)).toString('base64url'))
+      .join('.');
+    return `${body}.${createHmac('sha256', secret).update(body).digest('base64url')}`;
   }
 
   loginAdmin(): Promise<Session> {

@@ -10,7 +10,7 @@ import {
   spendPasswordCheckTime,
   verifyPassword,
 } from './passwords.js';
-import { signedInUser, type Sessions } from './sessions.js';
+import { sessionNotValid, signedInUser, type Sessions } from './sessions.js';
 
 const emailPattern = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
@@ -108,11 +108,15 @@ export function registerAuthRoutes(
 
   app.post('/api/auth/logout', (request, reply) => {
     const body = parseInput(logoutBody, request.body);
-    const user = sessions.userForRequest(request);
-    if (body.refreshToken !== undefined)
+    const user = sessions.optionalUser(request);
+    if (body.refreshToken !== undefined) {
       sessions.revokeFamilyOf(body.refreshToken, user?.id ?? null);
-    // Signing out from the app means signing out everywhere: it sends only its access token.
-    else if (user !== null) sessions.revokeAll(user.id);
+    } else {
+      // Signing out from the app means signing out everywhere: it sends only its access token.
+      // Without an accepted one there is nobody to sign out, and a 204 would claim otherwise.
+      if (user === null) throw sessionNotValid();
+      sessions.revokeAll(user.id);
+    }
     return reply.status(204).send();
   });
 

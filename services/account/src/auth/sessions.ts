@@ -18,6 +18,17 @@ declare module 'fastify' {
 
 const bearerPrefix = /^Bearer\s+/i;
 
+function bearerToken(request: FastifyRequest): string | null {
+  const header = request.headers.authorization;
+  return header === undefined || !bearerPrefix.test(header)
+    ? null
+    : header.replace(bearerPrefix, '').trim();
+}
+
+/** The 401 that makes the client renew its access token and repeat the request once. */
+export const sessionNotValid = () =>
+  unauthorized('Your session is not valid. Please sign in again.');
+
 /** Signs people in and out; the one place that knows how tokens relate to accounts. */
 export class Sessions {
   private readonly revocationListeners = new Set<(userId: string) => void>();
@@ -87,9 +98,19 @@ export class Sessions {
   }
 
   userForRequest(request: FastifyRequest): UserRow | null {
-    const header = request.headers.authorization;
-    if (header === undefined || !bearerPrefix.test(header)) return null;
-    return this.userForToken(header.replace(bearerPrefix, '').trim());
+    const token = bearerToken(request);
+    return token === null ? null : this.userForToken(token);
+  }
+
+  /**
+   * For routes where signing in is optional: null without a bearer token, but a token that is not
+   * accepted is refused, so the client renews and repeats instead of acting as nobody.
+   */
+  optionalUser(request: FastifyRequest): UserRow | null {
+    if (bearerToken(request) === null) return null;
+    const user = this.userForRequest(request);
+    if (user === null) throw sessionNotValid();
+    return user;
   }
 
   /** preHandler: only signed-in, active accounts pass. */
@@ -113,7 +134,7 @@ export class Sessions {
   private admissionProblem(request: FastifyRequest, needsAdmin: boolean): HttpError | undefined {
     request.currentUser = this.userForRequest(request);
     if (request.currentUser === null) {
-      return unauthorized('Your session is not valid. Please sign in again.');
+      return sessionNotValid();
     }
     if (needsAdmin && request.currentUser.role !== 'Admin') {
       return forbidden('Only administrators can do this.');
