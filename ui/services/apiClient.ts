@@ -1,12 +1,14 @@
 import axios, { isAxiosError, type AxiosError, type InternalAxiosRequestConfig } from 'axios'
 import { apiBaseUrl } from '@/settings'
 import { announceSessionExpired, announceSessionRefreshed } from './authEvents'
+import { RefreshTokenReadError } from './refreshTokenVault'
 import { isNetworkError } from './serviceErrors'
 import { tokenStore } from './tokenStore'
 import type { AuthResponse } from './user'
 
 const REQUEST_TIMEOUT_MS = 15000
 const REFRESH_PATH = '/api/auth/refresh'
+const CREDENTIAL_PATHS = new Set(['/api/auth/login', '/api/auth/register', REFRESH_PATH])
 
 declare module 'axios' {
   interface InternalAxiosRequestConfig {
@@ -37,11 +39,13 @@ interface WaitingRequest {
   fail(error: unknown): void
 }
 
-let renewal: Promise<string> | null = null
+// One renewal for the whole window, whoever asks (a 401 here, the session restore): the
+// service takes a second use of the same refresh token as theft and revokes the session.
+let renewal: Promise<AuthResponse> | null = null
 const waitingRequests: WaitingRequest[] = []
 
 /** Sent around the client's handlers: no bearer header, and never itself renewed. */
-async function renewTokens(): Promise<string> {
+async function sendRenewal(): Promise<AuthResponse> {
   const refreshToken = await tokenStore.getRefresh()
   const { data } = await axios.post<AuthResponse>(
     `${apiBaseUrl}${REFRESH_PATH}`,
@@ -57,7 +61,38 @@ async function renewTokens(): Promise<string> {
   }
   await tokenStore.set(data.accessToken, data.refreshToken)
   if (data.user) announceSessionRefreshed(data.user)
-  return data.accessToken
+  return data
+}
+
+/** Settles the queued requests, in arrival order, before whoever started the renewal. */
+async function settleWaitingRequests(pending: Promise<AuthResponse>): Promise<AuthResponse> {
+  try {
+    const answer = await pending
+    for (const waiting of waitingRequests.splice(0)) waiting.resume(answer.accessToken)
+    return answer
+  } catch (renewalError) {
+    for (const waiting of waitingRequests.splice(0)) waiting.fail(renewalError)
+    throw renewalError
+  } finally {
+    renewal = null
+  }
+}
+
+/**
+ * Renews the token pair from the stored refresh token, joining the renewal in flight if
+ * there is one. Holds the new pair and answers the service's body.
+ */
+export function renewSession(): Promise<AuthResponse> {
+  renewal ??= settleWaitingRequests(sendRenewal())
+  return renewal
+}
+
+/**
+ * True when a renewal failed without the service judging the session: it was not reached,
+ * or the stored refresh token could not be read. The session is kept for a later try.
+ */
+export function renewalLeftSessionOpen(error: unknown): boolean {
+  return isNetworkError(error) || error instanceof RefreshTokenReadError
 }
 
 function resend(config: InternalAxiosRequestConfig, token: string) {
@@ -74,29 +109,28 @@ function waitForRenewal(config: InternalAxiosRequestConfig) {
 }
 
 async function renewAndResend(error: AxiosError, config: InternalAxiosRequestConfig) {
-  const current = renewTokens()
-  renewal = current
   let token: string
   try {
-    token = await current
+    token = (await renewSession()).accessToken
   } catch (renewalError) {
-    renewal = null
-    for (const waiting of waitingRequests.splice(0)) waiting.fail(renewalError)
-    if (!isNetworkError(renewalError)) {
+    if (!renewalLeftSessionOpen(renewalError)) {
       await tokenStore.clear()
       announceSessionExpired()
     }
     throw error
   }
-  renewal = null
-  for (const waiting of waitingRequests.splice(0)) waiting.resume(token)
   return resend(config, token)
+}
+
+/** A 401 to these means wrong credentials or a dead refresh token, never a stale bearer. */
+function isCredentialCall(config: InternalAxiosRequestConfig): boolean {
+  return config.url !== undefined && CREDENTIAL_PATHS.has(config.url)
 }
 
 async function handleFailure(error: unknown) {
   if (!isAxiosError(error) || error.response?.status !== 401) throw error
   const config = error.config
-  if (!config || config.kovalinRetried) throw error
+  if (!config || config.kovalinRetried || isCredentialCall(config)) throw error
   if (!tokenStore.hasSession()) {
     await tokenStore.clear()
     throw error

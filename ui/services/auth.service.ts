@@ -1,4 +1,4 @@
-import { apiClient } from './apiClient'
+import { apiClient, renewSession } from './apiClient'
 import { tokenStore } from './tokenStore'
 import type { AuthResponse } from './user'
 
@@ -18,21 +18,26 @@ export const authService = {
     return holdTokens(await apiClient.post<AuthResponse>('/api/auth/login', { email, password }))
   },
 
-  /** Signs out on the service when there is a session; the local session ends either way. */
-  async logout(): Promise<void> {
+  /**
+   * Signs out on the service (every device) when there is a session; the local session ends
+   * either way. Answers false when the service did not confirm it, so the user can be told.
+   */
+  async logout(): Promise<boolean> {
     try {
       if (tokenStore.hasSession()) await apiClient.post('/api/auth/logout', {})
+      return true
     } catch {
       console.warn('[auth] server logout failed; clearing local tokens anyway')
+      return false
     } finally {
       await tokenStore.clear()
     }
   },
 
+  /** Shares the client's renewal, so a restore and a 401 never spend the same token twice. */
   async refresh(): Promise<AuthResponse> {
     if (!tokenStore.hasSession()) throw new Error('No active session available')
-    const refreshToken = await tokenStore.getRefresh()
-    return holdTokens(await apiClient.post<AuthResponse>('/api/auth/refresh', { refreshToken }))
+    return renewSession()
   },
 
   async changePassword(currentPassword: string, newPassword: string): Promise<void> {

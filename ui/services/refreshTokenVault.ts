@@ -29,8 +29,25 @@ function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error)
 }
 
-/** Runs a secret command; an unavailable secret service switches to memory for good. */
-async function withSecretStore(action: () => Promise<void>): Promise<void> {
+/**
+ * A keyring that is there but failed to answer a read. The stored token may well be fine, so
+ * the session is kept as when the service is out of reach, never ended.
+ */
+export class RefreshTokenReadError extends Error {
+  constructor(reason: string) {
+    super(`The saved sign-in could not be read from protected storage: ${reason}`)
+    this.name = 'RefreshTokenReadError'
+  }
+}
+
+/**
+ * Runs a secret command; an unavailable secret service switches to memory for good. Any
+ * other failure is warned about and handed to `onFailure`, which may throw.
+ */
+async function withSecretStore(
+  action: () => Promise<void>,
+  onFailure: (reason: string) => void = () => undefined,
+): Promise<void> {
   if (!protectedStoreUsable) return
   try {
     await action()
@@ -38,9 +55,10 @@ async function withSecretStore(action: () => Promise<void>): Promise<void> {
     const text = errorText(error)
     if (text.startsWith(SECRET_STORE_UNAVAILABLE)) {
       fallBackToMemory()
-    } else {
-      console.warn(`[auth] Protected token storage failed: ${text}`)
+      return
     }
+    console.warn(`[auth] Protected token storage failed: ${text}`)
+    onFailure(text)
   }
 }
 
@@ -68,10 +86,15 @@ function whenReady(): Promise<void> {
 export async function readRefreshToken(): Promise<string | null> {
   await whenReady()
   if (!knownTokenIsCurrent) {
-    await withSecretStore(async () => {
-      knownToken = await invoke('read_secret', { key: REFRESH_TOKEN_SECRET_KEY })
-      knownTokenIsCurrent = true
-    })
+    await withSecretStore(
+      async () => {
+        knownToken = await invoke('read_secret', { key: REFRESH_TOKEN_SECRET_KEY })
+        knownTokenIsCurrent = true
+      },
+      (reason) => {
+        throw new RefreshTokenReadError(reason)
+      },
+    )
   }
   return knownToken
 }

@@ -5,6 +5,7 @@ import { isOffline } from '@/env'
 import { router } from '@/router'
 import { isAccessTokenValid } from '@/services/accessToken'
 import { authService } from '@/services/auth.service'
+import { RefreshTokenReadError } from '@/services/refreshTokenVault'
 import { isNetworkError, responseStatus, serviceErrorDescription } from '@/services/serviceErrors'
 import { tokenStore } from '@/services/tokenStore'
 import type { AuthResponse, User } from '@/services/user'
@@ -13,6 +14,7 @@ import { useVerseAnnotationsStore } from './verseAnnotations.store'
 import { forgetOfflineUser, readOfflineUser, writeOfflineUser } from './offlineUserCache'
 
 const DASHBOARD: RouteLocationRaw = { name: 'dashboard' }
+const SIGN_OUT_UNCONFIRMED = { reason: 'sign-out-unconfirmed' }
 
 /** Where to go after sign-in: only same-app paths, never another origin ("//host"). */
 export function sanitizeRedirect(
@@ -83,23 +85,24 @@ export const useAuthStore = defineStore('auth', () => {
     return true
   }
 
-  /** Keeps the user signed in without the service, or signs out when nothing is known. */
-  async function stayOfflineOrReset(): Promise<void> {
-    if (user.value) accept(user.value, true)
-    else if (!restoreOfflineUser()) await reset()
+  /** Keeps the known or cached user signed in without the service; false when there is none. */
+  function stayOffline(): boolean {
+    if (!user.value) return restoreOfflineUser()
+    accept(user.value, true)
+    return true
   }
 
   async function restore(): Promise<void> {
     if (isOffline()) {
-      if (user.value) accept(user.value, true)
-      else restoreOfflineUser()
+      stayOffline()
       return
     }
     try {
       accept(userOf(await authService.refresh()), false)
     } catch (failure) {
-      if (isUnreachableOrServerFailure(failure)) await stayOfflineOrReset()
-      else await reset()
+      // An unreadable keyring says nothing about the session: keep its token for a later try.
+      if (failure instanceof RefreshTokenReadError) stayOffline()
+      else if (!isUnreachableOrServerFailure(failure) || !stayOffline()) await reset()
     }
   }
 
@@ -145,10 +148,13 @@ export const useAuthStore = defineStore('auth', () => {
     error.value = null
   }
 
+  /** Signs out; when the service could not confirm it, sign-in says other devices may remain. */
   async function logout(): Promise<void> {
-    await authService.logout().catch(() => undefined)
+    const confirmed = await authService.logout().catch(() => false)
     await reset()
-    await router.push({ name: 'login' })
+    await router.push(
+      confirmed ? { name: 'login' } : { name: 'login', query: SIGN_OUT_UNCONFIRMED },
+    )
   }
 
   function updateUser(changes: Partial<User>): void {

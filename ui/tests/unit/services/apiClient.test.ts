@@ -3,6 +3,7 @@ import { startLoopbackServer, type LoopbackServer } from '../support/loopbackSer
 import { loadServices, recordWindowEvents } from '../support/loadServices'
 import { memberUser } from '../support/fixtures'
 import { tokenExpiringIn } from '../support/jwt'
+import { installFakeHost, removeFakeHost } from '../shell/fakeHost'
 
 let server: LoopbackServer
 let services: Awaited<ReturnType<typeof loadServices>>
@@ -184,6 +185,108 @@ describe('renewal on 401', () => {
     await expect(services.apiClient.get('/api/me')).resolves.toEqual({ path: '/api/me' })
     expect(server.requestsTo('POST', '/api/auth/refresh')).toHaveLength(2)
   })
+})
+
+describe('one renewal for the whole window', () => {
+  it('the session restore and three 401s share one renewal', async () => {
+    await signedIn()
+    const paths = ['/api/a', '/api/b', '/api/c']
+    paths.forEach(protectedRoute)
+    let releaseRefresh = () => {}
+    const refreshGate = new Promise<void>((resolve) => (releaseRefresh = resolve))
+    server.route('POST', '/api/auth/refresh', async () => {
+      await refreshGate
+      return {
+        status: 200,
+        body: { accessToken: NEW_ACCESS, refreshToken: 'rt-2', user: memberUser },
+      }
+    })
+
+    const restore = services.authService.refresh()
+    const calls = paths.map((path) => services.apiClient.get(path))
+    await vi.waitFor(() =>
+      expect(server.requests.filter((r) => r.method === 'GET')).toHaveLength(3),
+    )
+    releaseRefresh()
+
+    await expect(restore).resolves.toMatchObject({ accessToken: NEW_ACCESS, user: memberUser })
+    await expect(Promise.all(calls)).resolves.toEqual(paths.map((path) => ({ path })))
+    expect(server.requestsTo('POST', '/api/auth/refresh')).toHaveLength(1)
+    await expect(services.tokenStore.getRefresh()).resolves.toBe('rt-2')
+  })
+
+  it('requests that fail while a restore renews get the renewal failure, and the session stays for the restore to judge', async () => {
+    await signedIn()
+    protectedRoute('/api/a')
+    let releaseRefresh = () => {}
+    const refreshGate = new Promise<void>((resolve) => (releaseRefresh = resolve))
+    server.route('POST', '/api/auth/refresh', async () => {
+      await refreshGate
+      return { status: 503, body: { title: 'Down for maintenance' } }
+    })
+
+    const restore = services.authService.refresh().catch((e: unknown) => e)
+    const call = services.apiClient.get('/api/a').catch((e: unknown) => e)
+    await vi.waitFor(() => expect(server.requestsTo('GET', '/api/a')).toHaveLength(1))
+    releaseRefresh()
+
+    expect(await restore).toMatchObject({ response: { status: 503 } })
+    expect(await call).toMatchObject({ response: { status: 503 } })
+    expect(server.requestsTo('POST', '/api/auth/refresh')).toHaveLength(1)
+    expect(services.tokenStore.hasSession()).toBe(true)
+    expect(events.seen).toEqual([])
+  })
+})
+
+describe('a keyring that fails to read', () => {
+  afterEach(removeFakeHost)
+
+  it('a 401 keeps the session and the stored token, sends no renewal and raises nothing', async () => {
+    localStorage.setItem('kovalin:session', '1')
+    const host = installFakeHost((message) =>
+      message.cmd === 'read_secret'
+        ? { ok: false, error: 'Secret storage failed: the collection is locked' }
+        : { ok: true, value: null },
+    )
+    services = await loadServices(server.url)
+    protectedRoute('/api/me')
+
+    await expect(services.apiClient.get('/api/me')).rejects.toMatchObject({
+      response: { status: 401 },
+    })
+    expect(server.requestsTo('POST', '/api/auth/refresh')).toHaveLength(0)
+    expect(services.tokenStore.hasSession()).toBe(true)
+    const commands = host.mock.calls.map(([message]) => message.cmd)
+    expect(commands).not.toContain('delete_secret')
+    expect(events.seen).toEqual([])
+  })
+})
+
+describe('credential calls', () => {
+  it.each(['/api/auth/login', '/api/auth/register', '/api/auth/refresh'])(
+    'a 401 from %s reaches the caller as it is and leaves the session alone',
+    async (path) => {
+      await signedIn()
+      server.route('POST', path, () => ({
+        status: 401,
+        body: { title: 'Unauthorized', description: 'Invalid email or password.' },
+      }))
+      if (path !== '/api/auth/refresh') {
+        server.route('POST', '/api/auth/refresh', () => ({
+          status: 200,
+          body: { accessToken: NEW_ACCESS, refreshToken: 'rt-2', user: memberUser },
+        }))
+      }
+      await expect(services.apiClient.post(path, {})).rejects.toMatchObject({
+        response: { status: 401, data: { description: 'Invalid email or password.' } },
+      })
+      expect(server.requestsTo('POST', path)).toHaveLength(1)
+      expect(server.requests).toHaveLength(1)
+      expect(services.tokenStore.hasSession()).toBe(true)
+      await expect(services.tokenStore.getRefresh()).resolves.toBe('rt-1')
+      expect(events.seen).toEqual([])
+    },
+  )
 })
 
 describe('authService', () => {

@@ -92,6 +92,19 @@ describe('inside the desktop shell', () => {
     expect(warn).toHaveBeenCalledOnce()
     expect(String(warn.mock.calls[0]?.[0])).toContain('kept in memory only')
   })
+  it('a read the keyring fails is an error of its own; the token is kept and read again', async () => {
+    const host = secretHost('rt-saved', 'Secret storage failed: the collection is locked')
+    const tokens = await loadTokenStore()
+    const failure = await tokens.getRefresh().catch((e: unknown) => e)
+    const { RefreshTokenReadError } = await import('@/services/refreshTokenVault')
+    expect(failure).toBeInstanceOf(RefreshTokenReadError)
+    expect((failure as Error).message).toBe(
+      'The saved sign-in could not be read from protected storage: Secret storage failed: the collection is locked',
+    )
+    await expect(tokens.getRefresh()).rejects.toBeInstanceOf(RefreshTokenReadError)
+    expect(commandsSent(host.post)).toEqual(['read_secret', 'read_secret'])
+    expect(host.secret()).toBe('rt-saved')
+  })
 })
 
 describe('in a plain browser', () => {

@@ -7,6 +7,7 @@ import {
 import { loadApp, setOnline } from '../support/loadApp'
 import { adminUser, memberUser } from '../support/fixtures'
 import { tokenExpiringIn } from '../support/jwt'
+import { installFakeHost, removeFakeHost } from '../shell/fakeHost'
 
 let server: LoopbackServer
 let app: Awaited<ReturnType<typeof loadApp>>
@@ -44,6 +45,8 @@ async function arrange(situation: Situation) {
   setOnline(!situation.offline)
   answerRefreshWith(situation.refresh ?? 'drop')
 }
+
+const UNCONFIRMED = '/login?reason=sign-out-unconfirmed'
 
 const online = (user: unknown) => ({ status: 200, body: { accessToken: VALID_ACCESS, user } })
 
@@ -196,6 +199,34 @@ describe('sign-in', () => {
     expect(app.auth.isLoading).toBe(false)
   })
 
+  it('a wrong password typed during an offline session shows the failure and renews nothing', async () => {
+    await arrange({ marker: true, cache: true, refresh: online(adminUser) })
+    app.auth.restoreOfflineUser()
+    server.route('POST', '/api/auth/login', () => ({
+      status: 401,
+      body: { title: 'Unauthorized', description: 'Invalid email or password.' },
+    }))
+    await expect(app.auth.login('ruth@example.org', 'wrong')).rejects.toBeTruthy()
+    expect(app.auth.error).toBe('Invalid email or password.')
+    expect(server.requestsTo('POST', '/api/auth/refresh')).toHaveLength(0)
+    expect(app.auth.user).toEqual(memberUser)
+    expect(app.auth.isOfflineSession).toBe(true)
+  })
+
+  it.each<[string, string, RouteAnswer]>([
+    ['confirmed', '/login', { status: 204 }],
+    ['refused', UNCONFIRMED, { status: 401, body: { title: 'Unauthorized' } }],
+    ['failing', UNCONFIRMED, { status: 500 }],
+    ['unreachable', UNCONFIRMED, 'drop'],
+  ])('a sign-out the service answered %s lands on %s', async (_case, landing, answer) => {
+    server.route('POST', '/api/auth/logout', () => answer)
+    await app.tokenStore.set(VALID_ACCESS, 'rt-1')
+    app.auth.acceptRefreshedSession(memberUser)
+    await app.auth.logout()
+    expect(app.router.currentRoute.value.fullPath).toBe(landing)
+    expect(app.tokenStore.hasSession()).toBe(false)
+  })
+
   it('logout resets every trace of the session and shows sign-in', async () => {
     server.route('POST', '/api/auth/logout', () => ({ status: 500 }))
     await app.tokenStore.set(VALID_ACCESS, 'rt-1')
@@ -265,5 +296,35 @@ describe('useAuth', () => {
     expect(view.isAuthenticated.value).toBe(true)
     ;(view.user as { value: unknown }).value = null
     expect(app.auth.user).toEqual(adminUser)
+  })
+})
+
+describe('a keyring that fails to read', () => {
+  afterEach(removeFakeHost)
+
+  async function withFailingKeyring(situation: Situation) {
+    const host = installFakeHost((message) =>
+      message.cmd === 'read_secret'
+        ? { ok: false, error: 'Secret storage failed: the collection is locked' }
+        : { ok: true, value: null },
+    )
+    app = await loadApp(server.url)
+    localStorage.setItem('kovalin:session', '1')
+    await arrange({ ...situation, refresh: online(adminUser) })
+    return () => host.mock.calls.map(([message]) => message.cmd)
+  }
+
+  it.each<[string, Situation, string | null]>([
+    ['keeps the cached user offline', { cache: true }, 'Ruth'],
+    ['keeps the signed-in user offline', { userPresent: true }, 'Boaz'],
+    ['keeps the session for a later try when nothing is cached', {}, null],
+  ])('a restore %s, never deleting the stored token', async (_case, situation, expected) => {
+    const commandsSent = await withFailingKeyring(situation)
+    await app.auth.rehydrate({ force: true })
+    expect(app.auth.user?.displayName ?? null).toBe(expected)
+    expect(app.auth.isOfflineSession).toBe(expected !== null)
+    expect(app.tokenStore.hasSession()).toBe(true)
+    expect(commandsSent()).not.toContain('delete_secret')
+    expect(server.requestsTo('POST', '/api/auth/refresh')).toHaveLength(0)
   })
 })

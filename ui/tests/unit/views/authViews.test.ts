@@ -42,3 +42,19 @@ describe('sign-in screens', () => {
     expect(useAuthStore().error).toBeNull()
   })
 })
+
+describe('sign-in notices', () => {
+  it.each([
+    ['/login?reason=session-expired', 'Your session has expired. Please sign in again.'],
+    [
+      '/login?reason=sign-out-unconfirmed',
+      'You are signed out on this device, but the service could not confirm signing out your other devices.',
+    ],
+    ['/login?reason=constructor', null],
+    ['/login', null],
+  ])('%s shows %j', async (path, notice) => {
+    const wrapper = await mountAfterFailure(LoginView, path)
+    const status = wrapper.find('[role="status"]')
+    expect(status.exists() ? status.text() : null).toBe(notice)
+  })
+})
