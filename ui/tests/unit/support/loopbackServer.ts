@@ -6,6 +6,8 @@ export interface RecordedRequest {
   path: string
   headers: IncomingHttpHeaders
   body: unknown
+  /** The status answered, once the answer has been sent. */
+  status?: number
 }
 
 /** A route answers a status and JSON body, or 'drop' to close the connection unanswered. */
@@ -36,8 +38,34 @@ async function readJson(stream: AsyncIterable<Buffer>): Promise<unknown> {
   return text ? (JSON.parse(text) as unknown) : undefined
 }
 
-/** A real HTTP server on 127.0.0.1 with scripted routes; unknown routes answer 404. */
-export async function startLoopbackServer(): Promise<LoopbackServer> {
+const NOT_FOUND: Route = () => ({ status: 404, body: { title: 'Not Found' } })
+
+/**
+ * Passes a request on to a real server and answers what it answered: a recording proxy, so
+ * a test can see and hold the traffic between the client and the real service.
+ */
+export function forwardTo(baseUrl: string): Route {
+  return async ({ method, path, headers, body }) => {
+    const forwarded: Record<string, string> = {}
+    for (const name of ['authorization', 'content-type']) {
+      const value = headers[name]
+      if (typeof value === 'string') forwarded[name] = value
+    }
+    const response = await fetch(`${baseUrl}${path}`, {
+      method,
+      headers: forwarded,
+      body: body === undefined ? undefined : JSON.stringify(body),
+    })
+    const text = await response.text()
+    return { status: response.status, body: text ? (JSON.parse(text) as unknown) : undefined }
+  }
+}
+
+/**
+ * A real HTTP server on 127.0.0.1 with scripted routes; other routes go to `fallback`, which
+ * answers 404 unless given.
+ */
+export async function startLoopbackServer(fallback: Route = NOT_FOUND): Promise<LoopbackServer> {
   const routes = new Map<string, Route>()
   const requests: RecordedRequest[] = []
   const server = createServer((incoming, response) => {
@@ -55,13 +83,14 @@ export async function startLoopbackServer(): Promise<LoopbackServer> {
       }
       requests.push(request)
       const route = routes.get(`${request.method} ${request.path.split('?')[0]}`)
-      const answer = route ? await route(request) : { status: 404, body: { title: 'Not Found' } }
+      const answer = await (route ?? fallback)(request)
       if (answer === 'drop') {
         incoming.socket.destroy()
         return
       }
       response.writeHead(answer.status, { 'Content-Type': 'application/json' })
       response.end(answer.body === undefined ? '' : JSON.stringify(answer.body))
+      request.status = answer.status
     })()
   })
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve))
