@@ -29,6 +29,7 @@ export function useGlobalShortcuts(): void {
       key: event.key,
       ctrlKey: event.ctrlKey,
       metaKey: event.metaKey,
+      altKey: event.altKey,
       typingInField: isTextEntryElement(event.target),
     })
     if (action === null) return

@@ -1,14 +1,5 @@
 import type { Component } from 'vue'
-import {
-  BookOpenText,
-  CalendarDays,
-  Inbox,
-  LayoutDashboard,
-  Monitor,
-  Settings,
-  StickyNote,
-  Users,
-} from 'lucide-vue-next'
+import { SCREENS } from '@/router/screens'
 
 export interface PaletteEntry {
   id: string
@@ -20,16 +11,10 @@ export interface PaletteEntry {
   action?: () => void
 }
 
-export const PALETTE_ENTRIES: readonly PaletteEntry[] = [
-  { id: 'go-dashboard', label: 'Go to Dashboard', icon: LayoutDashboard, route: 'dashboard' },
-  { id: 'go-bible', label: 'Open Bible', icon: BookOpenText, route: 'bible' },
-  { id: 'go-plans', label: 'Reading Plans', icon: CalendarDays, route: 'plans' },
-  { id: 'go-notes', label: 'Notations', icon: StickyNote, route: 'notes' },
-  { id: 'go-presenter', label: 'Presenter', icon: Monitor, route: 'presenter' },
-  { id: 'go-community', label: 'Community', icon: Users, route: 'community' },
-  { id: 'go-inbox', label: 'Inbox', icon: Inbox, route: 'inbox' },
-  { id: 'go-settings', label: 'Settings', icon: Settings, route: 'settings' },
-]
+/** One entry per screen that has one, in the screen registry's order. */
+export const PALETTE_ENTRIES: readonly PaletteEntry[] = SCREENS.flatMap((screen) =>
+  screen.palette ? [{ ...screen.palette, route: screen.name }] : [],
+)
 
 /**
  * Entries whose label or route name contains the trimmed query, ignoring case; all for an

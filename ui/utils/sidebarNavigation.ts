@@ -1,14 +1,5 @@
 import type { Component } from 'vue'
-import {
-  BookOpen,
-  CalendarDays,
-  House,
-  ListChecks,
-  Monitor,
-  ShieldCheck,
-  StickyNote,
-  Users,
-} from 'lucide-vue-next'
+import { SCREENS, type Screen, type ScreenSidebarEntry } from '@/router/screens'
 
 export interface SidebarItem {
   label: string
@@ -29,42 +20,31 @@ export interface SidebarNavigationInput {
   activePlanCount: number
 }
 
-/** The sidebar's groups for this user; counts of zero show no badge. */
-export function sidebarNavigation(input: SidebarNavigationInput): SidebarGroup[] {
-  const groups: SidebarGroup[] = [
-    {
-      label: 'Study',
-      items: [
-        { label: 'Dashboard', icon: House, route: 'dashboard' },
-        { label: 'Calendar', icon: CalendarDays, route: 'calendar' },
-      ],
-    },
-    {
-      label: 'Scripture',
-      items: [
-        { label: 'Bible', icon: BookOpen, route: 'bible' },
-        {
-          label: 'Plans',
-          icon: ListChecks,
-          route: 'plans',
-          ...(input.activePlanCount > 0 ? { badge: input.activePlanCount } : {}),
-        },
-      ],
-    },
-    {
-      label: 'Sunday',
-      items: [
-        { label: 'Notations', icon: StickyNote, route: 'notes' },
-        { label: 'Presenter', icon: Monitor, route: 'presenter' },
-        { label: 'Community', icon: Users, route: 'community' },
-      ],
-    },
-  ]
-  if (input.isAdmin) {
-    groups.push({
-      label: 'Admin',
-      items: [{ label: 'Admin Panel', icon: ShieldCheck, route: 'admin' }],
-    })
+type SidebarScreen = Screen & { sidebar: ScreenSidebarEntry }
+
+const hasSidebarEntry = (screen: Screen): screen is SidebarScreen => screen.sidebar !== undefined
+
+function sidebarItem(screen: SidebarScreen, input: SidebarNavigationInput): SidebarItem {
+  const { label, icon, badge } = screen.sidebar
+  const count = badge === 'activePlans' ? input.activePlanCount : 0
+  return { label, icon, route: screen.name, ...(count > 0 ? { badge: count } : {}) }
+}
+
+/**
+ * The sidebar's groups for this user, in the screen registry's order; screens that need
+ * an administrator show only to one, and counts of zero show no badge.
+ */
+export function sidebarNavigation(
+  input: SidebarNavigationInput,
+  screens: readonly Screen[] = SCREENS,
+): SidebarGroup[] {
+  const groups: SidebarGroup[] = []
+  for (const screen of screens.filter(hasSidebarEntry)) {
+    if (screen.flags?.requiresAdmin && !input.isAdmin) continue
+    const item = sidebarItem(screen, input)
+    const group = groups.find((candidate) => candidate.label === screen.sidebar.group)
+    if (group) group.items.push(item)
+    else groups.push({ label: screen.sidebar.group, items: [item] })
   }
   return groups
 }

@@ -18,8 +18,19 @@ let router: Router
 let wrapper: VueWrapper
 let ui: ReturnType<typeof useUiStore>
 
-function press(key: string, target: EventTarget = document.body, ctrlKey = true): KeyboardEvent {
-  const event = new KeyboardEvent('keydown', { key, ctrlKey, bubbles: true, cancelable: true })
+function press(
+  key: string,
+  target: EventTarget = document.body,
+  ctrlKey = true,
+  altKey = false,
+): KeyboardEvent {
+  const event = new KeyboardEvent('keydown', {
+    key,
+    ctrlKey,
+    altKey,
+    bubbles: true,
+    cancelable: true,
+  })
   target.dispatchEvent(event)
   return event
 }
@@ -80,6 +91,16 @@ describe('global shortcuts', () => {
     await flushPromises()
     expect(router.currentRoute.value.path).toBe('/')
     expect(event.defaultPrevented).toBe(false)
+  })
+
+  it('leaves AltGr presses (Ctrl+Alt) to the text they type', async () => {
+    for (const key of ['k', '\\', '2']) {
+      expect(press(key, document.body, true, true).defaultPrevented).toBe(false)
+    }
+    await flushPromises()
+    expect(ui.commandPaletteOpen).toBe(false)
+    expect(ui.sidebarCollapsed).toBe(false)
+    expect(router.currentRoute.value.path).toBe('/')
   })
 
   it('stops listening when the shell unmounts', () => {

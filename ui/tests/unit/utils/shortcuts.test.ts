@@ -5,6 +5,7 @@ const press = (key: string, changes: Partial<ShortcutKey> = {}): ShortcutKey => 
   key,
   ctrlKey: true,
   metaKey: false,
+  altKey: false,
   typingInField: false,
   ...changes,
 })
@@ -27,6 +28,11 @@ describe('shell shortcuts', () => {
     ['Ctrl+0', press('0'), null],
     ['K alone', press('k', { ctrlKey: false }), null],
     ['2 alone', press('2', { ctrlKey: false }), null],
+    // AltGr arrives as Ctrl+Alt: AltGr+K, AltGr+\ and AltGr+2 type characters.
+    ['Ctrl+Alt+K', press('k', { altKey: true }), null],
+    ['Ctrl+Alt+\\', press('\\', { altKey: true }), null],
+    ['Ctrl+Alt+2', press('2', { altKey: true }), null],
+    ['⌘⌥K', press('k', { ctrlKey: false, metaKey: true, altKey: true }), null],
   ])('%s', (_case, key, expected) => {
     expect(shortcutFor(key)).toEqual(expected)
   })
