@@ -64,10 +64,14 @@ export class TestService {
     return `http://127.0.0.1:${this.port}`;
   }
 
-  /** Stops and starts again on the same port and data directory, as after a service restart. */
-  async restart(): Promise<void> {
+  /**
+   * Stops and starts again on the same data directory, as after a service restart. The port is a
+   * new free one unless the test needs clients to find the service where it was: then the port it
+   * just released is taken again.
+   */
+  async restart({ samePort = false } = {}): Promise<void> {
     await this.app?.close();
-    await this.listen(this.port);
+    await this.listen(samePort ? this.port : 0);
   }
 
   async stop(): Promise<void> {

@@ -144,7 +144,7 @@ describe('collaboration hub', () => {
     await follower.invoke('JoinPlan', planId);
     await presenter.invoke('JoinPlan', planId);
     const back = Promise.all([reconnected(presenter), reconnected(follower)]);
-    await service.restart();
+    await service.restart({ samePort: true });
     await back;
     await follower.invoke('JoinPlan', planId);
     await presenter.invoke('JoinPlan', planId);
