@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bible_import/verse_text.hpp"
 #include "db/connection.hpp"
 
 namespace kovalin::bible_import {
@@ -46,19 +47,51 @@ std::vector<std::string> query_texts(const fs::path& database, std::string_view 
     }
 }
 
+void execute(const fs::path& database, const std::string& sql) {
+    auto connection = db::Connection::open(database);
+    if (!connection) throw std::runtime_error(connection.error());
+    if (auto executed = connection->execute_batch(sql.c_str()); !executed) throw std::runtime_error(executed.error());
+}
+
 std::string query_text(const fs::path& database, std::string_view sql,
                        const std::vector<std::string>& parameters = {}) {
     auto rows = query_texts(database, sql, parameters);
     return rows.empty() ? "<no row>" : rows.front();
 }
 
-// Every column of every verse row plus the AUTOINCREMENT counter, in id order.
+// Every column of every verse row, the AUTOINCREMENT counter and the recorded text rules.
 std::vector<std::string> snapshot(const fs::path& database) {
     auto rows = query_texts(database,
                             "SELECT id || '|' || book || '|' || book_short || '|' || chapter || '|' || verse || '|' "
                             "|| translation || '|' || text FROM verses ORDER BY id");
     rows.push_back(query_text(database, "SELECT 'sequence ' || seq FROM sqlite_sequence WHERE name = 'verses'"));
+    for (std::string& rules : query_texts(database,
+                                          "SELECT translation || ' rules ' || text_rules_revision "
+                                          "FROM bible_import_state ORDER BY translation"))
+        rows.push_back(std::move(rules));
     return rows;
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream stream(file);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+struct ToolRun {
+    int exit_code;
+    std::string output;
+    std::string errors;
+};
+
+// Runs kovalin-bible-import through the shell with `environment` assignments before it.
+ToolRun run_tool(const fs::path& scratch, const std::string& environment, const std::string& arguments) {
+    const fs::path output = scratch / "stdout.txt";
+    const fs::path errors = scratch / "stderr.txt";
+    const std::string command = environment + " " + KOVALIN_BIBLE_IMPORT_BINARY + " " + arguments + " >'" +
+                                output.string() + "' 2>'" + errors.string() + "'";
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status)) throw std::runtime_error("the import tool did not exit normally");
+    return {WEXITSTATUS(status), read_file(output), read_file(errors)};
 }
 
 class ImportedBibles : public testing::Test {
@@ -92,9 +125,11 @@ TEST_F(ImportedBibles, StoresEveryNonEmptyVerseOfBothTranslations) {
     EXPECT_EQ(first_run_[0].translation, "KJV");
     EXPECT_EQ(first_run_[0].verses_before, 0);
     EXPECT_EQ(first_run_[0].verses_after, 31102);
+    EXPECT_EQ(first_run_[0].verses_changed, 0);
     EXPECT_EQ(first_run_[1].translation, "WEB");
     EXPECT_EQ(first_run_[1].verses_before, 0);
     EXPECT_EQ(first_run_[1].verses_after, 31095);
+    EXPECT_EQ(first_run_[1].verses_changed, 0);
     EXPECT_EQ(count("translation = 'KJV'"), 31102);
     EXPECT_EQ(count("translation = 'WEB'"), 31095);
     EXPECT_EQ(count("text = ''"), 0);
@@ -151,6 +186,22 @@ INSTANTIATE_TEST_SUITE_P(
         // A note right after a comma.
         ExpectedVerse{"WEB", "MAT", 1, 1,
                       "The book of the genealogy of Jesus Christ, the son of David, the son of Abraham."},
+        // Speaker labels of the Song of Songs, inside and at the start of verses.
+        ExpectedVerse{"WEB", "SNG", 1, 4,
+                      "Take me away with you. Let’s hurry. The king has brought me into his rooms. We will be glad "
+                      "and rejoice in you. We will praise your love more than wine! They are right to love you."},
+        ExpectedVerse{"WEB", "SNG", 1, 2,
+                      "Let him kiss me with the kisses of his mouth; for your love is better than wine."},
+        // A quotation that ends right before the next word.
+        ExpectedVerse{"WEB", "MAT", 3, 15,
+                      "But Jesus, answering, said to him, “Allow it now, for this is the fitting way for us to "
+                      "fulfill all righteousness.” Then he allowed him."},
+        ExpectedVerse{"WEB", "JHN", 18, 6,
+                      "When therefore he said to them, “I am he,” they went backward and fell to the ground."},
+        // SWORD prints the divine name in capitals.
+        ExpectedVerse{"KJV", "DEU", 33, 12,
+                      "And of Benjamin he said, The beloved of the LORD shall dwell in safety by him; and the LORD "
+                      "shall cover him all the day long, and he shall dwell between his shoulders."},
         // WEB's glossary follows this verse in the module.
         ExpectedVerse{"WEB", "REV", 22, 21, "The grace of the Lord Jesus Christ be with all the saints. Amen."}),
     [](const auto& info) {
@@ -170,6 +221,11 @@ TEST_F(ImportedBibles, StoresNoMarkupNotesOrStrongsNumbers) {
     EXPECT_EQ(count("text LIKE '%Psalm by David%'"), 0) << "WEB Psalm titles";
     EXPECT_EQ(count("text LIKE '%Hebrew word rendered%'"), 0) << "WEB footnote of Genesis 1:1";
     EXPECT_EQ(count("text GLOB '*[a-z][A-Z]*'"), 0) << "words glued where a note was";
+    EXPECT_EQ(count("text GLOB '*[.,;:!?]”[A-Za-z]*'"), 0) << "words glued to the end of a quotation";
+    EXPECT_EQ(count("translation = 'WEB' AND book_short = 'SNG' AND (text GLOB '*Beloved*' OR text GLOB '*Lover*' "
+                    "OR text GLOB '*Friends*' OR text GLOB '*Brothers*')"),
+              0)
+        << "speaker labels of the Song of Songs";
 }
 
 TEST_F(ImportedBibles, UsesTheCatalogueCodesAndNames) {
@@ -206,19 +262,82 @@ TEST_F(ImportedBibles, ImportingAgainChangesNothing) {
     for (const TranslationSummary& summary : *second_run) {
         SCOPED_TRACE(summary.translation);
         EXPECT_EQ(summary.verses_before, summary.verses_after);
+        EXPECT_EQ(summary.verses_changed, 0);
     }
     EXPECT_EQ(second_run->at(0).verses_after, 31102);
     EXPECT_EQ(second_run->at(1).verses_after, 31095);
     EXPECT_EQ(snapshot(database_), before);
 }
 
+constexpr std::string_view song_1_4_filter = "translation = 'WEB' AND book_short = 'SNG' AND chapter = 1 AND verse = 4";
+const std::string leaked_song_1_4 =
+    "Take me away with you. Let’s hurry. The king has brought me into his rooms. Friends We will be glad and "
+    "rejoice in you. We will praise your love more than wine! Beloved They are right to love you.";
+
+// What a database filled by an importer with older text rules holds.
+void store_older_import(const fs::path& database, std::int64_t revision) {
+    execute(database, "UPDATE verses SET text = '" + leaked_song_1_4 + "' WHERE " + std::string(song_1_4_filter) +
+                          "; UPDATE bible_import_state SET text_rules_revision = " + std::to_string(revision) +
+                          " WHERE translation = 'WEB';");
+}
+
+TEST_F(ImportedBibles, FirstSetupRewritesTextImportedUnderOlderRules) {
+    const auto current = snapshot(database_);
+    store_older_import(database_, text_rules_revision - 1);
+
+    const ToolRun run = run_tool(directory_, "", "--if-missing --database '" + database_.string() + "'");
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_NE(run.output.find("WEB: 31095 verses stored, 0 new, 1 with new text\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("KJV: 31102 verses stored, 0 new, 0 with new text\n"), std::string::npos) << run.output;
+    // Same rows, same ids, same AUTOINCREMENT counter, the current text and rules.
+    EXPECT_EQ(snapshot(database_), current);
+}
+
+TEST_F(ImportedBibles, FirstSetupLeavesAnUpToDateDatabaseAlone) {
+    const auto current = snapshot(database_);
+    store_older_import(database_, text_rules_revision);
+    const auto edited = snapshot(database_);
+
+    const ToolRun run = run_tool(directory_, "", "--if-missing --database '" + database_.string() + "'");
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output, "Offline Bibles in " + database_.string() + " are up to date; nothing to import\n");
+    EXPECT_EQ(snapshot(database_), edited);
+
+    // A plain import still mends the text, whatever the recorded rules.
+    auto mended = import_bibles(database_, default_bible_modules(), [](const BookProgress&) {});
+    ASSERT_TRUE(mended) << mended.error();
+    EXPECT_EQ(mended->at(1).verses_changed, 1);
+    EXPECT_EQ(snapshot(database_), current);
+}
+
 TEST_F(ImportedBibles, KnowsWhenEveryTranslationIsPresent) {
-    auto both = holds_every_translation(database_, default_bible_modules());
+    auto both = holds_current_import(database_, default_bible_modules());
     ASSERT_TRUE(both) << both.error();
     EXPECT_TRUE(*both);
-    auto with_another = holds_every_translation(database_, {{"engKJV2006eb", "KJV"}, {"engNoSuchBible", "NSB"}});
+    auto with_another = holds_current_import(database_, {{"engKJV2006eb", "KJV"}, {"engNoSuchBible", "NSB"}});
     ASSERT_TRUE(with_another) << with_another.error();
     EXPECT_FALSE(*with_another);
+}
+
+TEST_F(ImportedBibles, KnowsWhenATranslationWasImportedUnderOlderRules) {
+    struct RulesCase {
+        std::int64_t revision;
+        bool current;
+    };
+    for (const RulesCase rules : {RulesCase{text_rules_revision - 1, false}, RulesCase{text_rules_revision, true},
+                                  RulesCase{text_rules_revision + 1, true}}) {
+        SCOPED_TRACE(rules.revision);
+        execute(database_, "UPDATE bible_import_state SET text_rules_revision = " + std::to_string(rules.revision) +
+                               " WHERE translation = 'KJV'");
+        auto current = holds_current_import(database_, default_bible_modules());
+        ASSERT_TRUE(current) << current.error();
+        EXPECT_EQ(*current, rules.current);
+    }
+    execute(database_, "DELETE FROM bible_import_state WHERE translation = 'KJV'");
+    auto unrecorded = holds_current_import(database_, default_bible_modules());
+    execute(database_, "INSERT INTO bible_import_state VALUES ('KJV', " + std::to_string(text_rules_revision) + ")");
+    ASSERT_TRUE(unrecorded) << unrecorded.error();
+    EXPECT_FALSE(*unrecorded) << "a database filled before rules were recorded";
 }
 
 class MissingModule : public testing::Test {
@@ -239,32 +358,23 @@ TEST_F(MissingModule, FailsBeforeTouchingTheDatabase) {
 
 TEST_F(MissingModule, AnAbsentDatabaseHoldsNothingAndStaysAbsent) {
     const fs::path database = directory_ / "kovalin_local.db";
-    auto present = holds_every_translation(database, default_bible_modules());
+    auto present = holds_current_import(database, default_bible_modules());
     ASSERT_TRUE(present) << present.error();
     EXPECT_FALSE(*present);
     EXPECT_FALSE(fs::exists(database));
 }
 
-std::string read_file(const fs::path& file) {
-    std::ifstream stream(file);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
 // SWORD_PATH points the tool at an empty SWORD library, as on a machine without the modules.
 TEST_F(MissingModule, MakesTheToolExitWithAnInstallHint) {
     fs::create_directories(directory_ / "sword" / "mods.d");
-    const fs::path errors = directory_ / "stderr.txt";
-    const std::string command = "SWORD_PATH='" + (directory_ / "sword").string() + "' HOME='" + directory_.string() +
-                                "' " + KOVALIN_BIBLE_IMPORT_BINARY + " --database '" + (directory_ / "k.db").string() +
-                                "' 2>'" + errors.string() + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string output = read_file(errors);
+    const ToolRun run =
+        run_tool(directory_, "SWORD_PATH='" + (directory_ / "sword").string() + "' HOME='" + directory_.string() + "'",
+                 "--database '" + (directory_ / "k.db").string() + "'");
+    EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(
-        output.ends_with("kovalin-bible-import: SWORD module \"engKJV2006eb\" is not installed (install the "
-                         "Debian package sword-text-kjv)\n"))
-        << output;
+        run.errors.ends_with("kovalin-bible-import: SWORD module \"engKJV2006eb\" is not installed (install the "
+                             "Debian package sword-text-kjv)\n"))
+        << run.errors;
     EXPECT_FALSE(fs::exists(directory_ / "k.db"));
 }
 

@@ -20,14 +20,14 @@ std::string describe(const testing::TestParamInfo<TextCase>& info) { return info
 
 const std::string brk(1, word_break);
 
-class StripNotesAndTitlesTest : public testing::TestWithParam<TextCase> {};
+class StripNonVerseTextTest : public testing::TestWithParam<TextCase> {};
 
-TEST_P(StripNotesAndTitlesTest, KeepsOnlyTheRunningText) {
-    EXPECT_EQ(strip_notes_and_titles(GetParam().input), GetParam().expected);
+TEST_P(StripNonVerseTextTest, KeepsOnlyTheRunningText) {
+    EXPECT_EQ(strip_non_verse_text(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    VerseText, StripNotesAndTitlesTest,
+    VerseText, StripNonVerseTextTest,
     testing::Values(
         TextCase{
             "FootnoteBecomesABreak",
@@ -42,6 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"PsalmTitleGoes",
                  R"(<title canonical="true" type="psalm">A <w>Psalm</w> of David.</title> <l/>LORD, how)",
                  brk + " <l/>LORD, how"},
+        // WEB's Song of Songs 1:4.
+        TextCase{
+            "SpeakerLabelGoes",
+            R"(<w>rooms</w>.<l eID="gen15625" level="2"/> <lg eID="gen15617"/> <speaker>Friends</speaker> <lg sID="gen15626"/> <l level="1" sID="gen15627"/>We)",
+            R"(<w>rooms</w>.<l eID="gen15625" level="2"/> <lg eID="gen15617"/> )" + brk +
+                R"( <lg sID="gen15626"/> <l level="1" sID="gen15627"/>We)"},
+        // WEB's Matthew 3:15 has no space after the quotation.
+        TextCase{"QuotationEdgesBecomeBreaks",
+                 R"(him, <q marker="" who="Jesus">“<w>Allow</w> it.”</q><w lemma="strong:G5119">Then</w>)",
+                 "him, " + brk + R"(<q marker="" who="Jesus">“<w>Allow</w> it.”)" + brk +
+                     R"(</q><w lemma="strong:G5119">Then</w>)"},
+        TextCase{"QuotationInsideANoteGoesWithIt", R"(a<note>b <q>c</q> d</note>e)", "a" + brk + "e"},
         TextCase{"AcrosticHeadingGoes", R"(<title><foreign>ב BETH.</foreign></title> Wherewithal)",
                  brk + " Wherewithal"},
         TextCase{
@@ -64,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"BreakBeforePunctuationVanishes", "perfect" + brk + ". And" + brk + "” he" + brk + "—",
                              "perfect. And” he—"},
                     TextCase{"BreakAfterAnOpeningQuoteVanishes", "said, “" + brk + "Come", "said, “Come"},
+                    TextCase{"BreakAfterAClosingQuoteIsASpace", "righteousness.”" + brk + "Then",
+                             "righteousness.” Then"},
+                    TextCase{"BreakBeforeAnApostropheVanishes", "Jesus" + brk + "’ words", "Jesus’ words"},
                     TextCase{"BreakNextToSpaceVanishes", "Son," + brk + " lest " + brk, "Son, lest"},
                     TextCase{"BreakAloneIsEmpty", brk + " \n ", ""},
                     TextCase{"ParagraphMarkGoes", "¶ For God so loved ¶the world", "For God so loved the world"},

@@ -16,14 +16,16 @@ inline constexpr std::string_view usage_text =
     "Usage: kovalin-bible-import [--database PATH] [--module SWORD_MODULE=TRANSLATION]...\n"
     "\n"
     "Imports SWORD Bible modules into the verses table of the Kovalin local database.\n"
-    "Verses already stored are kept, so running it again changes nothing.\n"
+    "Verses already stored keep their rows and only get a new text when the import's\n"
+    "text rules changed it, so running it again changes nothing.\n"
     "\n"
     "  --database PATH    database file (default: $XDG_DATA_HOME or ~/.local/share,\n"
     "                     then app.kovalin.desktop/kovalin_local.db)\n"
     "  --module M=CODE    import SWORD module M as translation CODE; repeatable, replaces\n"
     "                     the default engKJV2006eb=KJV and engWEB2015eb=WEB\n"
-    "  --if-missing       do nothing when the database already holds verses of every\n"
-    "                     chosen translation (first-setup scripts)\n"
+    "  --if-missing       do nothing when the database already holds every chosen\n"
+    "                     translation imported under the current text rules\n"
+    "                     (first-setup scripts)\n"
     "  --help             show this text\n";
 
 struct UserDirectories {

@@ -7,8 +7,8 @@
 
 #include "bible_import/sword_library.hpp"
 #include "bible_import/verse_store.hpp"
+#include "bible_import/verse_text.hpp"
 #include "db/connection.hpp"
-#include "db/schema.hpp"
 
 namespace kovalin::bible_import {
 
@@ -51,15 +51,20 @@ std::expected<TranslationSummary, std::string> import_module(SwordLibrary& libra
                                                              const ProgressReporter& progress) {
     auto before = count_verses(connection, module.translation);
     if (!before) return std::unexpected(before.error());
+    std::int64_t changed = 0;
     auto read = library.read_bible(module.module_name, [&](const BookText& book) -> std::expected<void, std::string> {
-        if (auto stored = store_book(connection, module.translation, book); !stored) return stored;
+        auto stored = store_book(connection, module.translation, book);
+        if (!stored) return std::unexpected(stored.error());
+        changed += *stored;
         progress(BookProgress{module.translation, *book.book, book.verses.size()});
         return {};
     });
     if (!read) return std::unexpected(read.error());
+    if (auto recorded = record_text_rules(connection, module.translation, text_rules_revision); !recorded)
+        return std::unexpected(recorded.error());
     auto after = count_verses(connection, module.translation);
     if (!after) return std::unexpected(after.error());
-    return TranslationSummary{module.translation, *before, *after};
+    return TranslationSummary{module.translation, *before, *after, changed};
 }
 }  // namespace
 
@@ -70,16 +75,18 @@ std::vector<BibleModule> default_bible_modules() {
     return modules;
 }
 
-std::expected<bool, std::string> holds_every_translation(const std::filesystem::path& database,
-                                                         const std::vector<BibleModule>& modules) {
+std::expected<bool, std::string> holds_current_import(const std::filesystem::path& database,
+                                                      const std::vector<BibleModule>& modules) {
     std::error_code failure;
     if (!std::filesystem::exists(database, failure)) return false;
-    auto connection = db::open_local_database(database);
-    if (!connection) return std::unexpected("cannot open " + database.string() + ": " + connection.error());
+    auto connection = open_import_database(database);
+    if (!connection) return std::unexpected(connection.error());
     for (const BibleModule& module : modules) {
         auto stored = count_verses(*connection, module.translation);
         if (!stored) return std::unexpected(stored.error());
-        if (*stored == 0) return false;
+        auto revision = stored_text_rules(*connection, module.translation);
+        if (!revision) return std::unexpected(revision.error());
+        if (*stored == 0 || *revision < text_rules_revision) return false;
     }
     return true;
 }
@@ -91,8 +98,8 @@ std::expected<std::vector<TranslationSummary>, std::string> import_bibles(const 
     if (auto checked = check_modules(library, modules); !checked) return std::unexpected(checked.error());
     if (auto created = create_parent_directory(database); !created) return std::unexpected(created.error());
 
-    auto connection = db::open_local_database(database);
-    if (!connection) return std::unexpected("cannot open " + database.string() + ": " + connection.error());
+    auto connection = open_import_database(database);
+    if (!connection) return std::unexpected(connection.error());
     auto transaction = db::Transaction::begin(*connection);
     if (!transaction) return std::unexpected(transaction.error());
 

@@ -35,16 +35,18 @@ struct TranslationSummary {
     std::string translation;
     std::int64_t verses_before;
     std::int64_t verses_after;
+    std::int64_t verses_changed;  // stored verses whose text was replaced
 };
 
-// True when the database file exists and holds verses of every module's translation; never
-// creates the file.
-[[nodiscard]] std::expected<bool, std::string> holds_every_translation(const std::filesystem::path& database,
-                                                                       const std::vector<BibleModule>& modules);
+// True when the database file exists and holds verses of every module's translation, each
+// imported under the current text rules (or newer ones); never creates the file.
+[[nodiscard]] std::expected<bool, std::string> holds_current_import(const std::filesystem::path& database,
+                                                                    const std::vector<BibleModule>& modules);
 
 // Checks every module first, so a missing one leaves the database untouched; then opens
 // (creating it and its directory when absent) the database and imports the modules in order,
-// reporting each book as it is stored. Either every module is imported or nothing is.
+// reporting each book as it is stored. Verses already stored keep their rows and get the text of
+// the current rules. Either every module is imported or nothing is.
 [[nodiscard]] std::expected<std::vector<TranslationSummary>, std::string> import_bibles(
     const std::filesystem::path& database, const std::vector<BibleModule>& modules, const ProgressReporter& progress);
 

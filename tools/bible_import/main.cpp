@@ -34,17 +34,18 @@ void print_book(const BookProgress& progress) {
 void print_summary(const std::vector<TranslationSummary>& summaries, std::chrono::steady_clock::duration elapsed) {
     for (const TranslationSummary& summary : summaries)
         std::cout << summary.translation << ": " << summary.verses_after << " verses stored, "
-                  << summary.verses_after - summary.verses_before << " new\n";
+                  << summary.verses_after - summary.verses_before << " new, " << summary.verses_changed
+                  << " with new text\n";
     std::cout << "Finished in " << std::fixed << std::setprecision(1) << std::chrono::duration<double>(elapsed).count()
               << " s\n";
 }
 
 int import(const Options& options) {
     if (options.only_if_missing) {
-        auto present = holds_every_translation(options.database, options.modules);
-        if (!present) return fail(present.error());
-        if (*present) {
-            std::cout << "Offline Bibles already in " << options.database.string() << "; nothing to import\n";
+        auto current = holds_current_import(options.database, options.modules);
+        if (!current) return fail(current.error());
+        if (*current) {
+            std::cout << "Offline Bibles in " << options.database.string() << " are up to date; nothing to import\n";
             return EXIT_SUCCESS;
         }
     }

@@ -18,7 +18,7 @@ constexpr const char* markup_options[] = {
 };
 
 std::string plain_text_of_current_verse(sword::SWModule& module) {
-    const std::string osis = strip_notes_and_titles(module.getRawEntry());
+    const std::string osis = strip_non_verse_text(module.getRawEntry());
     const sword::SWBuf plain = module.renderText(osis.c_str(), static_cast<int>(osis.size()));
     return clean_plain_text(std::string_view(plain.c_str(), plain.length()));
 }

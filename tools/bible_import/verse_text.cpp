@@ -10,10 +10,11 @@
 namespace kovalin::bible_import {
 
 namespace {
-enum class TagKind { DroppedStart, DroppedEnd, DroppedEmpty, BookEnd, Other };
+enum class TagKind { DroppedStart, DroppedEnd, DroppedEmpty, QuotationEdge, BookEnd, Other };
 
-// Notes, headings and Psalm titles are not part of the verse's running text.
-bool is_dropped_element(std::string_view name) { return name == "note" || name == "title"; }
+// Notes, headings, Psalm titles and the speaker labels of the Song of Songs are not part of the
+// verse's running text.
+bool is_dropped_element(std::string_view name) { return name == "note" || name == "title" || name == "speaker"; }
 
 std::string_view tag_name(std::string_view tag) {
     const auto start = tag.find_first_not_of("</");
@@ -21,15 +22,18 @@ std::string_view tag_name(std::string_view tag) {
     return tag.substr(start, end - start);
 }
 
+bool ends_book(const sword::XMLTag& div) {
+    const char* type = div.getAttribute("type");
+    return div.getAttribute("eID") != nullptr && type != nullptr && std::string_view(type) == "book";
+}
+
 TagKind classify(std::string_view tag) {
     const auto name = tag_name(tag);
+    // WEB closes some quotations right before the next word ("righteousness.”</q><w>Then").
+    if (name == "q") return TagKind::QuotationEdge;
     if (!is_dropped_element(name) && name != "div") return TagKind::Other;
     const sword::XMLTag parsed(std::string(tag).c_str());
-    if (name == "div") {
-        const bool ends_book = parsed.getAttribute("eID") != nullptr && parsed.getAttribute("type") != nullptr &&
-                               std::string_view(parsed.getAttribute("type")) == "book";
-        return ends_book ? TagKind::BookEnd : TagKind::Other;
-    }
+    if (name == "div") return ends_book(parsed) ? TagKind::BookEnd : TagKind::Other;
     if (parsed.isEndTag()) return TagKind::DroppedEnd;
     return parsed.isEmpty() ? TagKind::DroppedEmpty : TagKind::DroppedStart;
 }
@@ -60,7 +64,7 @@ std::string without_usfm_markers(std::string_view text) {
 
 }  // namespace
 
-std::string strip_notes_and_titles(std::string_view osis) {
+std::string strip_non_verse_text(std::string_view osis) {
     std::string kept;
     kept.reserve(osis.size());
     int dropped_depth = 0;
@@ -81,6 +85,9 @@ std::string strip_notes_and_titles(std::string_view osis) {
             case TagKind::DroppedEnd: dropped_depth = std::max(dropped_depth - 1, 0); break;
             case TagKind::DroppedEmpty:
                 if (dropped_depth == 0) kept += word_break;
+                break;
+            case TagKind::QuotationEdge:
+                if (dropped_depth == 0) (kept += word_break).append(tag);
                 break;
             case TagKind::Other:
                 if (dropped_depth == 0) kept.append(tag);
