@@ -2,12 +2,14 @@ import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
 
+const uiRoot = fileURLToPath(new URL('.', import.meta.url))
+
 export default defineConfig({
-  root: fileURLToPath(new URL('.', import.meta.url)),
+  root: uiRoot,
   base: '/',
   plugins: [vue()],
   resolve: {
-    alias: { '@': fileURLToPath(new URL('.', import.meta.url)) },
+    alias: { '@': uiRoot },
   },
   build: {
     outDir: 'dist',
@@ -16,6 +18,10 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
   },
-  server: { host: '127.0.0.1' },
+  server: {
+    host: '127.0.0.1',
+    // The book catalogue is one data file at the repository root, shared with the host.
+    fs: { allow: [uiRoot, fileURLToPath(new URL('../data', import.meta.url))] },
+  },
   preview: { host: '127.0.0.1' },
 })

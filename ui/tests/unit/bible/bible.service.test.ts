@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { removeFakeHost } from '../shell/fakeHost'
 import { loadBibleService, type NativeAnswer } from './support/loadBible'
 import { startPassageServer, webVerses, type PassageServer } from './support/passageServer'
+import catalogRows from '../../../../data/bible-books.json'
 
 let server: PassageServer
 
@@ -45,6 +46,18 @@ describe('book catalogue and slugs', () => {
     ])
     const totalChapters = service.bookCatalog.reduce((sum, book) => sum + book.chapters, 0)
     expect(totalChapters).toBe(1189)
+  })
+
+  it('is the shared data file, row by row, in the native book record shape', async () => {
+    const { service } = await loadBibleService(server.baseUrl)
+    expect(service.bookCatalog).toEqual(
+      catalogRows.map(({ code, name, chapters, testament }) => ({
+        shortName: code,
+        longName: name,
+        chapters,
+        testament,
+      })),
+    )
   })
 
   it.each([
