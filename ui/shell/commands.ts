@@ -17,14 +17,6 @@ export interface NativeBook {
   testament: 'OT' | 'NT'
 }
 
-export interface MonitorInfo {
-  name: string
-  width: number
-  height: number
-  scaleFactor: number
-  isPrimary: boolean
-}
-
 export interface UpdateCheck {
   hasUpdate: boolean
   currentVersion: string
@@ -51,6 +43,7 @@ type NoArgs = Record<string, never>
 /**
  * Every native command with its argument record and its result.
  * `invoke` is typed from this map, so a misspelt command or key fails to compile.
+ * The keys are exactly the names the host registers, listed in commandNames.json.
  */
 export interface NativeCommands {
   search_verses: { args: { query: string; translation: string }; result: NativeVerse[] }
@@ -70,10 +63,6 @@ export interface NativeCommands {
   read_secret: { args: { key: typeof REFRESH_TOKEN_SECRET_KEY }; result: string | null }
   write_secret: { args: { key: typeof REFRESH_TOKEN_SECRET_KEY; value: string }; result: null }
   delete_secret: { args: { key: typeof REFRESH_TOKEN_SECRET_KEY }; result: null }
-  set_fullscreen: { args: { fullscreen: boolean }; result: null }
-  get_display_monitors: { args: NoArgs; result: MonitorInfo[] }
-  open_presenter_window: { args: { url: string; monitorIndex?: number | null }; result: null }
-  close_presenter_window: { args: NoArgs; result: null }
   check_app_update: { args: NoArgs; result: UpdateCheck }
   install_app_update: {
     args: { onEvent: Channel<UpdateInstallEvent> }

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
+import type { CommandArgs } from '@/shell/commands'
 import { installFakeHost, loadShell, removeFakeHost } from './fakeHost'
 
 afterEach(removeFakeHost)
@@ -58,18 +59,19 @@ describe('invoke', () => {
   it('sends an empty record for a command without arguments and maps a missing value to null', async () => {
     const post = installFakeHost(() => ({ ok: true }))
     const { invoke } = await loadShell()
-    await expect(invoke('close_presenter_window')).resolves.toBeNull()
-    expect(post).toHaveBeenCalledWith({ kind: 'invoke', cmd: 'close_presenter_window', args: {} })
+    await expect(invoke('start_window_drag')).resolves.toBeNull()
+    expect(post).toHaveBeenCalledWith({ kind: 'invoke', cmd: 'start_window_drag', args: {} })
   })
 
   it('drops undefined optional arguments', async () => {
     const post = installFakeHost()
     const { invoke } = await loadShell()
-    await invoke('open_presenter_window', { url: '/#/presenter-display', monitorIndex: undefined })
+    const args = { id: 'note-1', content: 'text', draft: undefined }
+    await invoke('save_local_note', args as CommandArgs<'save_local_note'>)
     expect(post.mock.calls[0]?.[0]).toEqual({
       kind: 'invoke',
-      cmd: 'open_presenter_window',
-      args: { url: '/#/presenter-display' },
+      cmd: 'save_local_note',
+      args: { id: 'note-1', content: 'text' },
     })
   })
 

@@ -1,0 +1,35 @@
+import { describe, expect, it } from 'vitest'
+import type { CommandName } from '@/shell/commands'
+import commandNames from '@/shell/commandNames.json'
+
+/**
+ * The command map's keys, spelt out once more: the type checker refuses this record when a
+ * key of the map is missing here or a name here is not in the map, so the test below
+ * compares the map itself with the host's list.
+ */
+const declaredCommands: Record<CommandName, true> = {
+  check_app_update: true,
+  delete_local_note: true,
+  delete_secret: true,
+  get_book_list: true,
+  get_chapter: true,
+  get_verse: true,
+  install_app_update: true,
+  list_local_notes: true,
+  load_local_note: true,
+  read_secret: true,
+  save_local_note: true,
+  search_verses: true,
+  start_window_drag: true,
+  write_secret: true,
+}
+
+describe('native command names', () => {
+  it('declares exactly the commands the host registers', () => {
+    expect(Object.keys(declaredCommands).sort()).toEqual(commandNames)
+  })
+
+  it('reads a sorted list without repeats', () => {
+    expect([...new Set(commandNames)].sort()).toEqual(commandNames)
+  })
+})
