@@ -1,10 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
-import { startAccountService, type AccountService } from './accountService'
+import { pointUiAt, settingsFor, startAccountService, type AccountService } from './accountService'
 import { startHarness, type E2eHarness } from './harness'
-
-/** The passage API address the UI is built with (the default setting). */
-const BUILT_BIBLE_BASE = 'http://127.0.0.1:5757/bible/'
 
 const MEMBER = {
   id: '3f2b8c1e-9a4d-4e6b-8c2a-1d5e7f9a0b3c',
@@ -38,7 +35,7 @@ interface Reader {
 
 /**
  * A signed-in reader (an offline session: the account API is out of reach) whose passage
- * requests reach the real account service on its test port.
+ * requests reach the real account service on its free port.
  */
 async function openReader(): Promise<Reader> {
   const context = await harness.browser.newContext()
@@ -50,16 +47,17 @@ async function openReader(): Promise<Reader> {
       JSON.stringify({ schemaVersion: 1, cachedAt: '2026-12-01T09:00:00Z', user }),
     )
   }, MEMBER)
+  await pointUiAt(context, service)
   const passageRequests: string[] = []
   const uiHost = new URL(harness.baseUrl).host
+  const passageBase = `${settingsFor(service).bibleApiBaseUrl}/`
   await context.route(
     (url) => url.host !== uiHost,
     async (route) => {
       const url = route.request().url()
-      if (!url.startsWith(BUILT_BIBLE_BASE)) return route.abort('connectionrefused')
-      const passage = url.slice(BUILT_BIBLE_BASE.length)
-      passageRequests.push(passage)
-      return route.continue({ url: `${service.baseUrl}/bible/${passage}` })
+      if (!url.startsWith(passageBase)) return route.abort('connectionrefused')
+      passageRequests.push(url.slice(passageBase.length))
+      return route.continue()
     },
   )
   const page = await context.newPage()
@@ -159,6 +157,67 @@ describe('the Bible reader in Chromium, through the account service passage API'
     await verse(page, 2).click({ button: 'right' })
     await page.getByRole('button', { name: 'Yellow' }).click()
     await eventually(() => verse(page, 2).getAttribute('class')).not.toContain('bible-verse--')
+    await context.close()
+  })
+
+  it('shows hover and selection over a highlight, each layer in its own colour', async () => {
+    const { page, context } = await openReader()
+    await eventually(() => verses(page).count()).toBe(3)
+    await verse(page, 2).click({ button: 'right' })
+    await page.getByRole('button', { name: 'Yellow' }).click()
+    await eventually(() => verse(page, 2).getAttribute('class')).toContain('bible-verse--yellow')
+    const layers = (number: number) =>
+      verse(page, number).evaluate((element) => {
+        const style = getComputedStyle(element)
+        return { colour: style.backgroundColor, image: style.backgroundImage }
+      })
+    const yellow = 'rgba(250, 204, 21, 0.3)'
+    const selection = 'linear-gradient(rgba(245, 179, 71, 0.32), rgba(245, 179, 71, 0.18))'
+
+    await page.mouse.move(0, 0)
+    await eventually(() => layers(2)).toEqual({ colour: yellow, image: 'none' })
+    await verse(page, 2).hover()
+    await eventually(() => layers(2)).toEqual({
+      colour: yellow,
+      image: expect.stringMatching(/^linear-gradient/),
+    })
+    await verse(page, 2).click()
+    await page.mouse.move(0, 0)
+    await eventually(() => layers(2)).toEqual({ colour: yellow, image: selection })
+    await verse(page, 3).click()
+    await page.mouse.move(0, 0)
+    await eventually(() => layers(3)).toEqual({ colour: 'rgba(0, 0, 0, 0)', image: selection })
+    await context.close()
+  })
+
+  it('sets dark ink on sepia paper in the dark theme', async () => {
+    const { page, context } = await openReader()
+    await page.evaluate(() => window.localStorage.setItem('kovalin:theme', 'dark'))
+    await page.reload()
+    await eventually(() => verses(page).count()).toBe(3)
+    await page.getByRole('button', { name: 'Reading appearance' }).click()
+    await page.getByRole('button', { name: 'Sepia' }).click()
+    const inks = () =>
+      page.evaluate(() => {
+        const colourOf = (selector: string) => {
+          const element = document.querySelector(selector)
+          return element ? getComputedStyle(element).color : null
+        }
+        return {
+          dark: document.documentElement.classList.contains('dark'),
+          page: colourOf('.bible-page'),
+          number: colourOf('.bible-page__number'),
+          eyebrow: colourOf('.bible-page__eyebrow'),
+          verse: colourOf('.bible-verse'),
+        }
+      })
+    await eventually(inks).toEqual({
+      dark: true,
+      page: 'rgb(44, 36, 22)',
+      number: 'rgb(44, 36, 22)',
+      eyebrow: 'rgb(107, 93, 69)',
+      verse: 'rgb(44, 36, 22)',
+    })
     await context.close()
   })
 
