@@ -10,6 +10,7 @@
 #include "app/commands.hpp"
 #include "app/config.hpp"
 #include "app/context.hpp"
+#include "app/runtime_settings.hpp"
 #include "app/stack_thread.hpp"
 #include "app/startup.hpp"
 #include "secrets/secret_store.hpp"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int context_failure_status = 101;
+constexpr const char* icon_resource = "/app/kovalin/desktop/icon.png";  // src/app/icon.gresource.xml
 
 bool has_flag(int argc, char** argv, std::string_view flag) {
     for (int index = 1; index < argc; ++index)
@@ -26,11 +28,11 @@ bool has_flag(int argc, char** argv, std::string_view flag) {
     return false;
 }
 
-std::optional<kovalin::app::AppContext> build_context() {
+std::optional<kovalin::app::AppContext> build_context(const kovalin::app::RuntimeSettings& settings) {
     std::optional<kovalin::app::AppContext> context;
-    const bool ran = kovalin::app::run_on_thread_with_stack(kovalin::app::context_stack_size, [&context] {
+    const bool ran = kovalin::app::run_on_thread_with_stack(kovalin::app::context_stack_size, [&context, &settings] {
         try {
-            context.emplace(kovalin::app::create_app_context(kovalin::shell::embedded_assets()));
+            context.emplace(kovalin::app::create_app_context(kovalin::shell::embedded_assets(), settings));
         } catch (...) {
             context.reset();
         }
@@ -46,7 +48,8 @@ std::optional<kovalin::app::AppContext> build_context() {
 
 int main(int argc, char** argv) {
     namespace app = kovalin::app;
-    auto context = build_context();
+    const auto settings = app::read_runtime_settings([](const char* name) { return std::getenv(name); }, std::cerr);
+    auto context = build_context(settings);
     if (!context) {
         std::cerr << "Kovalin could not create its application context\n";
         return context_failure_status;
@@ -60,7 +63,9 @@ int main(int argc, char** argv) {
         has_flag(argc, argv, "--automation"),
         has_flag(argc, argv, "--exit-after-first-load"),
         std::string(app::product_name),
-        std::string(app::version)};
+        std::string(app::version),
+        context->settings_script,
+        icon_resource};
     auto shell = kovalin::shell::gtk::GtkShell::create(std::move(options));
     if (!shell) {
         std::cerr << "Error running Kovalin application: " << shell.error() << '\n';

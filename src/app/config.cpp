@@ -38,7 +38,7 @@ RemoteHosts build_remote_hosts() {
     return {build::remote_service_hosts, build::bible_api_hosts, build::songpack_api_hosts, build::songpack_raw_hosts};
 }
 
-std::string content_security_policy(const RemoteHosts& hosts) {
+std::string content_security_policy(const RemoteHosts& hosts, const RuntimeSettings& settings) {
     return "default-src 'self' kovalin: asset:; "
            "script-src 'self'; "
            "style-src 'self' 'unsafe-inline'; "
@@ -46,7 +46,8 @@ std::string content_security_policy(const RemoteHosts& hosts) {
            "font-src 'self' data:; "
            "connect-src 'self'" +
            loopback_sources() + sources(hosts.remote_service, {"https", "wss"}) + sources(hosts.bible_api, {"https"}) +
-           sources(hosts.songpack_api, {"https"}) + sources(hosts.songpack_raw, {"https"});
+           sources(hosts.songpack_api, {"https"}) + sources(hosts.songpack_raw, {"https"}) +
+           runtime_connect_sources(settings);
 }
 
 shell::WindowOptions main_window_options() {
@@ -58,7 +59,7 @@ shell::WindowOptions main_window_options() {
     options.min_inner_size = shell::LogicalSize{960, 640};
     options.resizable = true;
     options.decorated = true;
-    options.transparent = true;
+    options.transparent = false;  // the backdrop materials are not there on Linux
     options.always_on_top = false;
     options.visible = true;
     options.focused = true;

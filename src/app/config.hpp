@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/build_settings.hpp"
+#include "app/runtime_settings.hpp"
 #include "shell/window_types.hpp"
 
 namespace kovalin::app {
 
 inline constexpr std::string_view product_name = "Kovalin";
-inline constexpr std::string_view version = "0.1.12";
+inline constexpr std::string_view version = build::version;
 inline constexpr std::string_view identifier = "app.kovalin.desktop";
 inline constexpr std::string_view publisher = "Kovalin Team";
 inline constexpr std::string_view description = "Kovalin - Unified Christian Workspace";
@@ -23,7 +25,8 @@ struct RemoteHosts {
 };
 
 [[nodiscard]] RemoteHosts build_remote_hosts();
-[[nodiscard]] std::string content_security_policy(const RemoteHosts& hosts);
+// connect-src also admits the services configured at start-up.
+[[nodiscard]] std::string content_security_policy(const RemoteHosts& hosts, const RuntimeSettings& settings = {});
 [[nodiscard]] shell::WindowOptions main_window_options();
 
 }  // namespace kovalin::app

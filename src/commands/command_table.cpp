@@ -27,6 +27,12 @@ void CommandTable::dispatch(std::string_view name, const Json& args, const Comma
     }
 }
 
+std::vector<std::string> CommandTable::names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, command] : commands_) names.push_back(name);
+    return names;
+}
+
 CommandResult CommandTable::invoke(std::string_view name, const Json& args, const CommandContext& context) const {
     std::optional<CommandResult> answer;
     dispatch(name, args, context, [&answer](CommandResult result) { answer = std::move(result); });

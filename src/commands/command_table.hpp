@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "shell/shell.hpp"
 
@@ -40,6 +41,8 @@ public:
     void add(std::string name, Command command);
     void add_async(std::string name, AsyncCommand command);
     [[nodiscard]] bool contains(std::string_view name) const { return commands_.contains(name); }
+    // Every registered name, sorted.
+    [[nodiscard]] std::vector<std::string> names() const;
     // Unknown names fail with a text; a command that throws fails with the exception's text.
     void dispatch(std::string_view name, const Json& args, const CommandContext& context,
                   shell::CommandReply reply) const;

@@ -39,9 +39,10 @@ std::expected<BookRecord, std::string> read_book(const Statement& row) {
 
 std::string old_testament_codes_sql() {
     std::string list;
-    for (std::size_t index = 0; index < old_testament_book_count; ++index) {
-        if (index > 0) list += ", ";
-        list += "'" + std::string(book_catalog[index].code) + "'";
+    for (const auto& book : book_catalog) {
+        if (book.testament != Testament::Old) continue;
+        if (!list.empty()) list += ", ";
+        list += "'" + std::string(book.code) + "'";
     }
     return list;
 }
@@ -95,10 +96,13 @@ std::expected<std::vector<BookRecord>, std::string> book_list(Connection& connec
     if (!count) return std::unexpected(count.error());
     if (*count == 0) return catalogue_books();
 
-    // The bare `book` column comes from the row holding the group's highest chapter.
+    // With MAX(chapter) as the only aggregate SQLite takes the bare `book` column from the row holding the
+    // group's highest chapter; a second aggregate (MIN(rowid) for the order) would let it pick another row,
+    // so the first stored row of each book is looked up separately.
     auto statement = connection.prepare(
         "SELECT book, book_short, MAX(chapter) AS chapters, CASE WHEN book_short IN (" + old_testament_codes_sql() +
-        ") THEN 'OT' ELSE 'NT' END AS testament FROM verses GROUP BY book_short ORDER BY MIN(rowid)");
+        ") THEN 'OT' ELSE 'NT' END AS testament FROM verses AS grouped GROUP BY book_short "
+        "ORDER BY (SELECT MIN(rowid) FROM verses AS earliest WHERE earliest.book_short = grouped.book_short)");
     if (!statement) return std::unexpected(statement.error());
     auto books = collect_rows(*statement, read_book);
     if (books && books->empty()) return catalogue_books();

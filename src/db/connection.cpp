@@ -1,5 +1,6 @@
 #include "db/connection.hpp"
 
+#include <glib.h>
 #include <sqlite3.h>
 
 #include <limits>
@@ -64,7 +65,12 @@ std::expected<std::string, std::string> Statement::text_column(int index) const 
         return std::unexpected("Invalid column type at index " + std::to_string(index) + ", name \"" +
                                column_name(index) + "\": expected TEXT");
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));
-    return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), index)));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), index));
+    // SQLite hands stored bytes back unchecked; text that is not UTF-8 must fail, not be patched on the way out.
+    if (size > 0 && !g_utf8_validate_len(bytes, size, nullptr))
+        return std::unexpected("Invalid UTF-8 text at index " + std::to_string(index) + ", name \"" +
+                               column_name(index) + "\"");
+    return std::string(bytes, size);
 }
 
 std::expected<std::int64_t, std::string> Statement::integer_column(int index) const {

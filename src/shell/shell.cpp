@@ -1,6 +1,7 @@
 #include "shell/shell.hpp"
 
 #include <exception>
+#include <memory>
 
 #include "common/expected.hpp"
 #include "shell/event_names.hpp"
@@ -18,6 +19,29 @@ std::expected<void, std::string> check_event_name(std::string_view event) {
     if (is_valid_event_name(event)) return {};
     return std::unexpected("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`: \"" +
                            std::string(event) + "\"");
+}
+
+// A reply the page receives exactly once, also when the command answers twice or never.
+CommandReply settle_once(std::string command, std::function<void(std::string)> reply) {
+    struct Pending {
+        std::string command;
+        std::function<void(std::string)> reply;
+        bool settled = false;
+
+        void settle(const CommandResult& result) {
+            if (settled) return;
+            settled = true;
+            reply(reply_text(result));
+        }
+        ~Pending() {
+            try {
+                settle(std::unexpected("command " + command + " ended without an answer"));
+            } catch (...) {  // a destructor must not throw; the page is gone if its reply fails
+            }
+        }
+    };
+    auto pending = std::make_shared<Pending>(std::move(command), std::move(reply));
+    return [pending](CommandResult result) { pending->settle(result); };
 }
 
 std::string page_call(std::string_view function, const Json& first, const Json& second) {
@@ -102,15 +126,18 @@ void Shell::notify_window_event(std::string_view label, WindowEventKind kind) co
     if (window_event_handler_) window_event_handler_(label, kind);
 }
 
-void Shell::handle_script_message(std::string_view label, std::string_view message_text,
+void Shell::handle_script_message(std::string_view label, std::string_view page_uri, std::string_view message_text,
                                   std::function<void(std::string)> reply) {
+    if (!is_app_page(page_uri, origins_)) return reply(reply_text(std::unexpected(std::string(foreign_page_refusal))));
+    // The command may close the window whose record holds `label`.
+    const std::string own_label(label);
     const Json message = Json::parse(message_text, nullptr, false);
     if (!message.is_object() || !message.contains("kind") || !message["kind"].is_string()) {
         reply(reply_text(std::unexpected("invalid bridge message: expected an object with a string `kind`")));
         return;
     }
     const auto& kind = message["kind"].get_ref<const std::string&>();
-    if (kind == "invoke") return dispatch_invoke(label, message, std::move(reply));
+    if (kind == "invoke") return dispatch_invoke(own_label, message, std::move(reply));
     if (kind == "emit") return reply(reply_text(dispatch_emit(message)));
     reply(reply_text(std::unexpected("invalid bridge message: unknown kind \"" + kind + "\"")));
 }
@@ -126,11 +153,11 @@ void Shell::dispatch_invoke(std::string_view label, const Json& message, std::fu
         return reply(reply_text(std::unexpected("invalid bridge message: `args` must be an object")));
     if (!command_handler_) return reply(reply_text(std::unexpected("no command handler is registered")));
     const std::string command = name->get<std::string>();
+    const CommandReply answer = settle_once(command, std::move(reply));
     try {
-        command_handler_(CommandCall{label, command, arguments, *this},
-                         [reply](CommandResult result) { reply(reply_text(result)); });
+        command_handler_(CommandCall{label, command, arguments, *this}, answer);
     } catch (const std::exception& failure) {
-        reply(reply_text(std::unexpected("command " + command + " failed: " + failure.what())));
+        answer(std::unexpected("command " + command + " failed: " + failure.what()));
     }
 }
 

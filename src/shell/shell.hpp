@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/json.hpp"
+#include "shell/navigation_policy.hpp"
 #include "shell/window_types.hpp"
 
 namespace kovalin::shell {
@@ -48,7 +49,11 @@ using CommandHandler = std::function<void(const CommandCall& call, CommandReply 
 
 class Shell {
 public:
+    explicit Shell(AppOrigins origins = {}) : origins_(std::move(origins)) {}
     virtual ~Shell() = default;
+
+    // The origins whose pages are Kovalin's own (navigation and bridge checks).
+    [[nodiscard]] const AppOrigins& app_origins() const { return origins_; }
 
     void set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
     void set_window_event_handler(WindowEventHandler handler) { window_event_handler_ = std::move(handler); }
@@ -76,9 +81,12 @@ public:
 
     [[nodiscard]] virtual std::expected<std::filesystem::path, std::string> app_data_dir() const = 0;
 
-    // Backends call this for every bridge message; `reply` receives the JSON reply text
-    // {"ok":true,"value":...} or {"ok":false,"error":"..."} exactly once.
-    void handle_script_message(std::string_view label, std::string_view message_text,
+    // Backends call this for every bridge message, with the URI of the page that sent it; only
+    // Kovalin's own pages may use the bridge. `reply` receives the JSON reply text
+    // {"ok":true,"value":...} or {"ok":false,"error":"..."} exactly once: a second answer is dropped
+    // and a command that lets its reply go unanswered answers with an error. `label` may point into a
+    // window record that the command itself destroys.
+    void handle_script_message(std::string_view label, std::string_view page_uri, std::string_view message_text,
                                std::function<void(std::string)> reply);
     // Backends report window events here.
     void notify_window_event(std::string_view label, WindowEventKind kind) const;
@@ -105,6 +113,7 @@ private:
     void dispatch_invoke(std::string_view label, const Json& message, std::function<void(std::string)> reply);
     [[nodiscard]] CommandResult dispatch_emit(const Json& message);
 
+    AppOrigins origins_;
     CommandHandler command_handler_;
     WindowEventHandler window_event_handler_;
 };

@@ -89,6 +89,18 @@ TEST(MainWindow, IsConfiguredAsTheProductWindow) {
     EXPECT_EQ(options.min_inner_size->height, 640);
     EXPECT_TRUE(options.centered && options.decorated && options.resizable && options.visible);
     EXPECT_FALSE(options.always_on_top);
+    // No backdrop material exists on Linux: a transparent window would show the desktop through the page.
+    EXPECT_FALSE(options.transparent);
+}
+
+TEST(AppIdentity, VersionIsTheCMakeProjectVersion) {
+    std::ifstream file(KOVALIN_TOP_CMAKE_FILE);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string marker = "project(kovalin VERSION ";
+    const auto start = text.find(marker);
+    ASSERT_NE(start, std::string::npos) << "no project version in " KOVALIN_TOP_CMAKE_FILE;
+    const auto version_start = start + marker.size();
+    EXPECT_EQ(app::version, text.substr(version_start, text.find(' ', version_start) - version_start));
 }
 
 }  // namespace

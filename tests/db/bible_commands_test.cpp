@@ -83,6 +83,44 @@ TEST_F(BibleCommands, BookListGroupsStoredBooksInFirstStoredOrder) {
                              R"({"longName":"Tobit","shortName":"TOB","chapters":1,"testament":"NT"}])");
 }
 
+TEST_F(BibleCommands, BookNameComesFromTheRowWithTheHighestChapter) {
+    // One book under two names: the first stored rows name it one way, the highest chapter the other.
+    insert_verses(connection(), {{"Song of Solomon", "SNG", 1, 1, "The song of songs", "KJV"},
+                                 {"Song of Solomon", "SNG", 2, 1, "I am the rose of Sharon", "KJV"},
+                                 {"Genesis", "GEN", 1, 1, "In the beginning", "KJV"},
+                                 {"Song of Songs", "SNG", 8, 14, "Come away, my beloved", "WEB"},
+                                 {"Song of Solomon", "SNG", 3, 1, "By night on my bed", "KJV"},
+                                 {"Genesis", "GEN", 1, 1, "In the beginning", "WEB"}});
+    auto books = call("get_book_list");
+    ASSERT_TRUE(books) << books.error();
+    EXPECT_EQ(books->dump(), R"([{"longName":"Song of Songs","shortName":"SNG","chapters":8,"testament":"OT"},)"
+                             R"({"longName":"Genesis","shortName":"GEN","chapters":1,"testament":"OT"}])");
+}
+
+TEST_F(BibleCommands, InvalidUtf8InStoredTextFailsTheCommand) {
+    // Bytes 0xC3 0x28 are not UTF-8; an import from a legacy encoding could store such text.
+    ASSERT_TRUE(
+        connection().execute_batch("INSERT INTO verses (book, book_short, chapter, verse, text, translation) "
+                                   "VALUES ('Genesis', 'GEN', 1, 1, CAST(X'496EC328' AS TEXT), 'KJV'),"
+                                   "       (CAST(X'476566FF' AS TEXT), 'GEN', 2, 1, 'ok', 'KJV');"));
+    const std::string bad_text = "Invalid UTF-8 text at index 4, name \"text\"";
+    const std::string bad_book = "Invalid UTF-8 text at index 0, name \"book\"";
+    struct Case {
+        const char* command;
+        Json args;
+        std::string error;
+    };
+    for (const auto& c :
+         {Case{"get_chapter", {{"book", "GEN"}, {"chapter", 1}, {"translation", "KJV"}}, bad_text},
+          Case{"get_verse", {{"book", "GEN"}, {"chapter", 1}, {"verse", 1}, {"translation", "KJV"}}, bad_text},
+          Case{"search_verses", {{"query", "In"}, {"translation", "KJV"}}, bad_text},
+          Case{"get_book_list", Json::object(), bad_book}}) {
+        auto answer = call(c.command, c.args);
+        ASSERT_FALSE(answer) << c.command << " answered " << answer->dump();
+        EXPECT_EQ(answer.error(), c.error) << c.command;
+    }
+}
+
 TEST_F(BibleCommands, JohnOnlyDatabaseListsOneNewTestamentBook) {
     insert_verses(connection(), {{"John", "JHN", 1, 1, "In the beginning was the Word", "KJV"},
                                  {"John", "JHN", 7, 1, "After these things", "KJV"}});

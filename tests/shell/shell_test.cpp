@@ -101,6 +101,58 @@ TEST_F(ShellRules, BridgeMessagesAlwaysSettle) {
     EXPECT_EQ(shell.page_calls().back().label, "presenter");
 }
 
+TEST_F(ShellRules, OnlyKovalinsOwnPagesMayUseTheBridge) {
+    const Json read_secret{{"kind", "invoke"}, {"cmd", "read_secret"}, {"args", {{"key", "kovalin:rt"}}}};
+    const Json emit{{"kind", "emit"}, {"event", "kovalin:presenter-display-closed"}, {"target", nullptr}};
+    const Json refused{{"ok", false}, {"error", "command refused: the page is not Kovalin's own"}};
+    for (const auto* page : {"https://evil.example/", "file:///tmp/dropped.html", "about:blank", "kovalin://other/",
+                             "http://localhost:1420/", ""}) {
+        EXPECT_EQ(shell.send("main", read_secret, page), refused) << page;
+        EXPECT_EQ(shell.send("main", emit, page), refused) << page;
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(shell.page_calls().empty());
+    EXPECT_EQ(shell.send("main", read_secret, "kovalin://app/index.html#/bible")["ok"], true);
+}
+
+TEST_F(ShellRules, AWindowClosedByItsOwnMessageGetsExactlyOneAnswerAndFreesItsLabel) {
+    std::string window_record_label = "presenter";  // stands for the backend's record of the sending window
+    std::vector<std::string> labels_seen;
+    shell.set_command_handler([&](const shell::CommandCall& call, shell::CommandReply reply) {
+        ASSERT_TRUE(shell.close_window(call.window_label));
+        window_record_label.assign("freed-record");  // the record is gone with its window
+        labels_seen.emplace_back(call.window_label);
+        reply(Json("closed"));
+        reply(Json("closed twice"));
+        throw std::runtime_error("failed after answering");
+    });
+    std::vector<std::string> replies;
+    shell.handle_script_message(window_record_label, "kovalin://app/#/presenter-display",
+                                R"({"kind":"invoke","cmd":"close_presenter_window"})",
+                                [&replies](std::string reply) { replies.push_back(std::move(reply)); });
+    EXPECT_EQ(labels_seen, std::vector<std::string>{"presenter"});
+    EXPECT_EQ(replies, std::vector<std::string>{R"({"ok":true,"value":"closed"})"});
+    EXPECT_FALSE(shell.has_window("presenter"));
+    EXPECT_TRUE(shell.create_window(window("presenter")));
+}
+
+TEST_F(ShellRules, ACommandThatDropsItsReplyStillAnswersThePage) {
+    std::optional<shell::CommandReply> kept;
+    shell.set_command_handler([&kept](const shell::CommandCall& call, shell::CommandReply reply) {
+        if (call.name == "keeps") kept = std::move(reply);
+    });
+    EXPECT_EQ(shell.send("main", {{"kind", "invoke"}, {"cmd", "drops"}}),
+              (Json{{"ok", false}, {"error", "command drops ended without an answer"}}));
+
+    std::vector<std::string> replies;
+    shell.handle_script_message("main", "kovalin://app/", R"({"kind":"invoke","cmd":"keeps"})",
+                                [&replies](std::string reply) { replies.push_back(std::move(reply)); });
+    EXPECT_TRUE(replies.empty());
+    (*kept)(Json(1));
+    kept.reset();
+    EXPECT_EQ(replies, std::vector<std::string>{R"({"ok":true,"value":1})"});
+}
+
 TEST_F(ShellRules, ChannelMessagesArriveInOrderAndStopWhenTheWindowCloses) {
     shell::EventChannel channel(shell, "presenter", 7);
     channel.send({{"event", "Started"}});

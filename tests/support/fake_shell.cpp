@@ -42,9 +42,9 @@ std::vector<PageCall> FakeShell::page_calls() const {
     return calls;
 }
 
-Json FakeShell::send(std::string_view label, const Json& message) {
+Json FakeShell::send(std::string_view label, const Json& message, std::string_view page_uri) {
     std::string reply;
-    handle_script_message(label, message.dump(), [&reply](std::string text) { reply = std::move(text); });
+    handle_script_message(label, page_uri, message.dump(), [&reply](std::string text) { reply = std::move(text); });
     return Json::parse(reply);
 }
 

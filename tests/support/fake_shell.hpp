@@ -37,8 +37,9 @@ public:
     [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override { return data_dir; }
     // The dispatch calls the pages received, parsed back from the recorded scripts.
     [[nodiscard]] std::vector<PageCall> page_calls() const;
-    // Answers one bridge message synchronously, as a page would see it.
-    [[nodiscard]] Json send(std::string_view label, const Json& message);
+    // Answers one bridge message synchronously, as a page at `page_uri` would see it.
+    [[nodiscard]] Json send(std::string_view label, const Json& message,
+                            std::string_view page_uri = shell::app_origin_url);
 
 protected:
     std::expected<void, std::string> do_create_window(const shell::WindowOptions& options) override;

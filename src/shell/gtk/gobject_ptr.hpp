@@ -20,4 +20,11 @@ struct GFreeDeleter {
 };
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 
+struct GErrorFree {
+    void operator()(GError* error) const noexcept {
+        if (error != nullptr) g_error_free(error);
+    }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
 }  // namespace kovalin::shell::gtk

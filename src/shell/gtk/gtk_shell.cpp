@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 
 #include "shell/app_data_dir.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
@@ -13,9 +14,8 @@
 namespace kovalin::shell::gtk {
 
 namespace {
-constexpr const char* scheme = "kovalin";
-constexpr const char* scheme_origin = "kovalin://app/";
 constexpr const char* message_handler_name = "kovalin";
+constexpr int icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
 }  // namespace
 
 struct GtkShell::Context {
@@ -31,6 +31,7 @@ struct GtkShell::NativeWindow {
     GObjectPtr<WebKitUserContentManager> content_manager;
     int width = 0;
     int height = 0;
+    bool drop_pending = false;  // something was dropped on the view; a load it starts is refused
 };
 
 namespace {
@@ -39,8 +40,8 @@ namespace {
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto* assets = static_cast<const AssetTable*>(data);
     const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
-    const auto answer = uri.starts_with(scheme_origin) ? assets->respond(webkit_uri_scheme_request_get_path(request))
-                                                       : assets->not_found();
+    const auto answer = uri.starts_with(app_origin_url) ? assets->respond(webkit_uri_scheme_request_get_path(request))
+                                                        : assets->not_found();
     GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
@@ -60,14 +61,82 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     webkit_script_message_reply_ref(reply);
     g_object_ref(jsc_value_get_context(value));
     JSCContext* js_context = jsc_value_get_context(value);
+    // WebKitGTK does not say which frame sent the message; the page policy keeps every frame on the
+    // origin of the main frame, so the view's URI stands for the sender.
+    const char* page_uri = webkit_web_view_get_uri(window->view);
     window->shell->handle_script_message(
-        window->label, text ? text.get() : "null", [reply, js_context](const std::string& answer) {
+        window->label, page_uri != nullptr ? page_uri : "", text ? text.get() : "null",
+        [reply, js_context](const std::string& answer) {
             GObjectPtr<JSCValue> result(jsc_value_new_string(js_context, answer.c_str()));
             webkit_script_message_reply_return_value(reply, result.get());
             webkit_script_message_reply_unref(reply);
             g_object_unref(js_context);
         });
     return TRUE;
+}
+
+void open_in_browser(GtkWindow* parent, const char* uri) {
+    GError* raw_error = nullptr;
+    if (gtk_show_uri_on_window(parent, uri, GDK_CURRENT_TIME, &raw_error)) return;
+    const GErrorPtr error(raw_error);
+    std::cerr << "Warning: could not open " << uri << " in the browser: " << error->message << '\n';
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // WebKit's own handling
+    auto* window = static_cast<GtkShell::NativeWindow*>(data);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const auto cause = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationCause::NewWindow
+                       : window->drop_pending                                ? NavigationCause::Drop
+                                                                             : NavigationCause::Page;
+    window->drop_pending = false;
+    switch (decide_navigation(uri != nullptr ? uri : "", cause, window->shell->app_origins())) {
+        case NavigationDecision::Allow: webkit_policy_decision_use(decision); break;
+        case NavigationDecision::OpenExternally:
+            open_in_browser(GTK_WINDOW(window->window), uri);
+            webkit_policy_decision_ignore(decision);
+            break;
+        case NavigationDecision::Refuse: webkit_policy_decision_ignore(decision); break;
+    }
+    return TRUE;
+}
+
+// A drop the page does not handle makes WebKit load the dropped file or link in place of the app.
+gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer data) {
+    static_cast<GtkShell::NativeWindow*>(data)->drop_pending = true;
+    return FALSE;
+}
+
+// The user acted again, so a drop the page handled no longer explains the next navigation.
+gboolean on_user_input(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<GtkShell::NativeWindow*>(data)->drop_pending = false;
+    return FALSE;
+}
+
+// No more events or bridge messages from a window that is going away.
+void disconnect_window(GtkShell::NativeWindow& window) {
+    g_signal_handlers_disconnect_by_data(window.window, &window);
+    g_signal_handlers_disconnect_by_data(window.view, &window);
+    g_signal_handlers_disconnect_by_data(window.content_manager.get(), &window);
+}
+
+void set_default_icon(const std::string& resource) {
+    GError* raw_error = nullptr;
+    const GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_resource(resource.c_str(), &raw_error));
+    if (!icon) {
+        const GErrorPtr error(raw_error);
+        std::cerr << "Warning: the window icon could not be loaded: " << error->message << '\n';
+        return;
+    }
+    // Window managers pick the size they need; a 1024-pixel picture is too large to hand over as is.
+    GList* scaled = nullptr;
+    for (const int size : icon_sizes)
+        scaled = g_list_append(scaled, gdk_pixbuf_scale_simple(icon.get(), size, size, GDK_INTERP_BILINEAR));
+    gtk_window_set_default_icon_list(scaled);
+    g_list_free_full(scaled, g_object_unref);
 }
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
@@ -114,18 +183,26 @@ std::string label_script(std::string_view label) {
     return "window.__KOVALIN_WINDOW_LABEL__ = " + Json(label).dump() + ";";
 }
 
+void add_document_start_script(WebKitUserContentManager* manager, const std::string& source) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
 int scale_of(GtkWidget* widget) { return std::max(1, gtk_widget_get_scale_factor(widget)); }
 
 }  // namespace
 
 GtkShell::GtkShell(GtkShellOptions options)
-    : options_(std::move(options)),
+    : Shell(AppOrigins{options.dev_server_url}),
+      options_(std::move(options)),
       assets_(options_.assets, options_.content_security_policy),
       context_(std::make_unique<Context>()) {}
 
 GtkShell::~GtkShell() {
     for (auto& [label, window] : windows_)
-        if (window->window != nullptr) g_signal_handlers_disconnect_by_data(window->window, window.get());
+        if (window->window != nullptr) disconnect_window(*window);
 }
 
 std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::create(GtkShellOptions options) {
@@ -141,7 +218,9 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::create(GtkShellO
         data_manager.reset(webkit_website_data_manager_new(nullptr));
     shell->context_->web_context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     WebKitWebContext* web_context = shell->context_->web_context.get();
-    webkit_web_context_register_uri_scheme(web_context, scheme, on_scheme_request, &shell->assets_, nullptr);
+    webkit_web_context_register_uri_scheme(web_context, std::string(app_scheme).c_str(), on_scheme_request,
+                                           &shell->assets_, nullptr);
+    if (!shell->options_.icon_resource.empty()) set_default_icon(shell->options_.icon_resource);
     if (shell->options_.automation) {
         webkit_web_context_set_automation_allowed(web_context, TRUE);
         auto* info = new AutomationInfo{shell->context_.get(), shell->options_.application_name,
@@ -172,7 +251,7 @@ std::expected<std::filesystem::path, std::string> GtkShell::app_data_dir() const
 std::string GtkShell::page_url(std::string_view relative_url) const {
     while (relative_url.starts_with('/')) relative_url.remove_prefix(1);
     if (options_.dev_server_url) return *options_.dev_server_url + std::string(relative_url);
-    return scheme_origin + std::string(relative_url);
+    return std::string(app_origin_url) + std::string(relative_url);
 }
 
 GtkShell::NativeWindow* GtkShell::find(std::string_view label) const {
@@ -190,11 +269,8 @@ std::expected<void, std::string> GtkShell::do_create_window(const WindowOptions&
                      native.get());
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, message_handler_name, nullptr))
         return std::unexpected("could not register the command bridge for window \"" + options.label + "\"");
-    WebKitUserScript* script =
-        webkit_user_script_new(label_script(options.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+    add_document_start_script(manager, label_script(options.label));
+    if (!options_.document_start_script.empty()) add_document_start_script(manager, options_.document_start_script);
 
     native->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_->web_context.get(),
                                                 "user-content-manager", manager, "is-controlled-by-automation",
@@ -227,16 +303,16 @@ std::expected<void, std::string> GtkShell::do_create_window(const WindowOptions&
     }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(native->view));
 
+    g_signal_connect(native->view, "decide-policy", G_CALLBACK(on_decide_policy), native.get());
+    g_signal_connect(native->view, "drag-drop", G_CALLBACK(on_drag_drop), native.get());
+    g_signal_connect(native->view, "button-press-event", G_CALLBACK(on_user_input), native.get());
+    g_signal_connect(native->view, "key-press-event", G_CALLBACK(on_user_input), native.get());
+
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), native.get());
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure_event), native.get());
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                         auto* closing = static_cast<NativeWindow*>(data);
-                         GtkShell* shell = closing->shell;
-                         const std::string label = closing->label;
-                         closing->window = nullptr;
-                         shell->notify_window_event(label, WindowEventKind::Destroyed);
-                         shell->windows_.erase(label);
-                         if (shell->windows_.empty()) gtk_main_quit();
+                         auto* destroyed = static_cast<NativeWindow*>(data);
+                         destroyed->shell->forget_destroyed_window(destroyed);
                      }),
                      native.get());
 
@@ -255,7 +331,31 @@ std::expected<void, std::string> GtkShell::do_create_window(const WindowOptions&
 
 bool GtkShell::do_has_window(std::string_view label) const { return find(label) != nullptr; }
 
-void GtkShell::do_close_window(std::string_view label) { gtk_widget_destroy(find(label)->window); }
+// Closed by the user or the window manager: GTK destroys the widget itself.
+void GtkShell::forget_destroyed_window(NativeWindow* destroyed) {
+    const std::string label = destroyed->label;
+    disconnect_window(*destroyed);
+    destroyed->window = nullptr;
+    windows_.erase(label);
+    notify_window_event(label, WindowEventKind::Destroyed);
+    if (windows_.empty()) gtk_main_quit();
+}
+
+// Closed by a command, possibly one sent from this very window: the label is free at once, while
+// GTK destroys the widgets only after the current message has been handled.
+void GtkShell::do_close_window(std::string_view label) {
+    std::unique_ptr<NativeWindow> closing = std::move(windows_.extract(windows_.find(label)).mapped());
+    disconnect_window(*closing);
+    notify_window_event(closing->label, WindowEventKind::Destroyed);
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            const std::unique_ptr<NativeWindow> closed(static_cast<NativeWindow*>(data));
+            gtk_widget_destroy(closed->window);
+            return G_SOURCE_REMOVE;
+        },
+        closing.release());
+    if (windows_.empty()) gtk_main_quit();
+}
 
 void GtkShell::do_show_window(std::string_view label) { gtk_widget_show_all(find(label)->window); }
 

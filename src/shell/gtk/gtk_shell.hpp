@@ -25,6 +25,8 @@ struct GtkShellOptions {
     bool exit_after_first_load = false;         // start-up benchmarks: quit once the first page loaded
     std::string application_name;
     std::string application_version;
+    std::string document_start_script;  // runs in every page before its own scripts (runtime settings)
+    std::string icon_resource;          // GResource path of the app icon (PNG); windows show it
 };
 
 class GtkShell final : public Shell {
@@ -60,6 +62,7 @@ protected:
 private:
     explicit GtkShell(GtkShellOptions options);
     [[nodiscard]] NativeWindow* find(std::string_view label) const;
+    void forget_destroyed_window(NativeWindow* destroyed);
     [[nodiscard]] std::string page_url(std::string_view relative_url) const;
 
     GtkShellOptions options_;

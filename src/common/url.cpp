@@ -1,0 +1,53 @@
+#include "common/url.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace kovalin {
+
+namespace {
+
+struct UriUnref {
+    void operator()(GUri* uri) const noexcept { g_uri_unref(uri); }
+};
+struct ErrorFree {
+    void operator()(GError* error) const noexcept { g_error_free(error); }
+};
+
+std::string lower_case(const char* text) {
+    std::string lowered = text != nullptr ? text : "";
+    for (auto& letter : lowered) letter = g_ascii_tolower(letter);
+    return lowered;
+}
+
+// GLib leaves these in place, but RFC 3986 allows none of them unescaped.
+bool has_forbidden_character(std::string_view text) {
+    constexpr std::string_view forbidden = " <>\"{}|\\^`";
+    return std::ranges::any_of(text, [forbidden](char letter) {
+        return g_ascii_iscntrl(letter) || forbidden.find(letter) != std::string_view::npos;
+    });
+}
+
+}  // namespace
+
+std::optional<UrlParts> parse_absolute_url(std::string_view text) {
+    if (has_forbidden_character(text)) return std::nullopt;
+    GError* raw_error = nullptr;
+    const std::unique_ptr<GUri, UriUnref> uri(g_uri_parse(std::string(text).c_str(), G_URI_FLAGS_NONE, &raw_error));
+    const std::unique_ptr<GError, ErrorFree> error(raw_error);
+    if (!uri) return std::nullopt;
+    UrlParts parts{lower_case(g_uri_get_scheme(uri.get())), lower_case(g_uri_get_host(uri.get())), std::nullopt,
+                   g_uri_get_userinfo(uri.get()) != nullptr};
+    if (g_uri_get_port(uri.get()) >= 0) parts.port = g_uri_get_port(uri.get());
+    return parts;
+}
+
+std::string origin_text(const UrlParts& url) {
+    // IPv6 literals keep their brackets, as in the URL.
+    const std::string host = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
+    return url.scheme + "://" + host + (url.port ? ":" + std::to_string(*url.port) : "");
+}
+
+}  // namespace kovalin
