@@ -3,14 +3,11 @@ import { mkdtemp, rm } from 'node:fs/promises'
 import os from 'node:os'
 import path from 'node:path'
 import { fileURLToPath } from 'node:url'
-import type { BrowserContext } from 'playwright-core'
+import type { BrowserContext, Page } from 'playwright-core'
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..')
 const serviceEntry = path.join(repoRoot, 'services/account/dist/src/main.js')
 const LISTENING_LINE = /Kovalin account service listening on (http:\/\/\S+)/
-
-/** The address the built UI calls when no other is configured. */
-export const BUILT_IN_API_BASE_URL = 'http://127.0.0.1:5757'
 
 export interface AccountService {
   baseUrl: string
@@ -87,14 +84,17 @@ export async function startAccountService(): Promise<AccountService> {
   }
 }
 
+/** The service addresses the page is handed, as the desktop host hands them. */
+export function settingsFor(service: AccountService) {
+  return { apiBaseUrl: service.baseUrl, bibleApiBaseUrl: `${service.baseUrl}/bible` }
+}
+
 /**
- * Sends the built UI's calls for the default service address to the test's service instead,
- * so the same build runs against a service on any free port.
+ * Hands the page the test's service address before the UI boots, the way the desktop host
+ * does, so the built UI talks to a service on any free port.
  */
-export async function routeApiTo(context: BrowserContext, service: AccountService): Promise<void> {
-  await context.route(`${BUILT_IN_API_BASE_URL}/**`, (route) =>
-    route.continue({
-      url: route.request().url().replace(BUILT_IN_API_BASE_URL, service.baseUrl),
-    }),
-  )
+export async function pointUiAt(target: BrowserContext | Page, service: AccountService) {
+  await target.addInitScript((settings) => {
+    window.__KOVALIN_SETTINGS__ = settings
+  }, settingsFor(service))
 }

@@ -1,7 +1,7 @@
 import { expect } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
 import type { E2eHarness } from './harness'
-import { routeApiTo, type AccountService, type TestAccount } from './accountService'
+import { pointUiAt, type AccountService, type TestAccount } from './accountService'
 
 export interface OpenedScreen {
   page: Page
@@ -25,7 +25,7 @@ export async function openScreen(
   await context.addInitScript((entries) => {
     for (const [key, value] of Object.entries(entries)) window.localStorage.setItem(key, value)
   }, storage)
-  await routeApiTo(context, service)
+  await pointUiAt(context, service)
   const page = await context.newPage()
   const pageErrors: string[] = []
   page.on('pageerror', (error) => pageErrors.push(error.message))

@@ -94,6 +94,22 @@ describe('sign-in and registration against the account service', () => {
     await context.close()
   })
 
+  it('calls the account service at the address it was handed, and nowhere else', async () => {
+    const account = newAccount()
+    await service.register(account)
+    const { page, context } = await open('#/login')
+    const uiOrigin = new URL(harness.baseUrl).origin
+    const calledOrigins = new Set<string>()
+    page.on('request', (request) => {
+      const origin = new URL(request.url()).origin
+      if (origin !== uiOrigin) calledOrigins.add(origin)
+    })
+    await signIn(page, account)
+    await expectLanding(page, '#/')
+    expect([...calledOrigins]).toEqual([new URL(service.baseUrl).origin])
+    await context.close()
+  })
+
   it('shows the not-found page for an unmatched path; its button leads a visitor to sign-in', async () => {
     const { page, context } = await open('#/no/such/page')
     await page.getByRole('heading', { name: 'Page not found' }).waitFor()
