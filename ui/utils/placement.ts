@@ -111,3 +111,30 @@ export function placeTooltip(
       return { top: centreY, left: trigger.right + gap, transform: 'translate(0, -50%)' }
   }
 }
+
+export type DropdownPlacement = 'bottom-start' | 'bottom-end' | 'top-start' | 'top-end'
+
+/** Fixed-position edges of a drop-down menu; the gap to the trigger is the menu's margin. */
+export interface DropdownPosition {
+  top?: number
+  bottom?: number
+  left?: number
+  right?: number
+}
+
+/**
+ * Places a menu against its trigger in window coordinates, so that no clipping ancestor
+ * (such as the collapsed sidebar) can cut it off: "bottom" opens below the trigger, "top"
+ * above it; "start" lines up the left edges, "end" the right edges.
+ */
+export function placeDropdownMenu(
+  trigger: AnchorRect,
+  placement: DropdownPlacement,
+  viewport: Viewport,
+): DropdownPosition {
+  const [side, align] = placement.split('-')
+  return {
+    ...(side === 'bottom' ? { top: trigger.bottom } : { bottom: viewport.height - trigger.top }),
+    ...(align === 'start' ? { left: trigger.left } : { right: viewport.width - trigger.right }),
+  }
+}

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { mount } from '@vue/test-utils'
+import { flushPromises, mount } from '@vue/test-utils'
 import KAvatar from '@/components/KAvatar.vue'
 import KButton from '@/components/KButton.vue'
 import KContextMenu from '@/components/KContextMenu.vue'
@@ -7,6 +7,7 @@ import KDropdownMenu from '@/components/KDropdownMenu.vue'
 import KInput from '@/components/KInput.vue'
 import KKbd from '@/components/KKbd.vue'
 import KModal from '@/components/KModal.vue'
+import KRightRail from '@/components/KRightRail.vue'
 import KSelect from '@/components/KSelect.vue'
 import KSwitch from '@/components/KSwitch.vue'
 import KTabs from '@/components/KTabs.vue'
@@ -280,27 +281,70 @@ describe('KContextMenu', () => {
 })
 
 describe('KDropdownMenu', () => {
-  it('toggles on the trigger, closes after an item acts, and on Escape', async () => {
-    const onItem = vi.fn()
-    const wrapper = mount(KDropdownMenu, {
+  const openMenu = () => document.body.querySelector('[role="menu"]')
+  const mountMenu = () =>
+    mount(KDropdownMenu, {
       slots: {
         trigger: '<button class="trigger">Menu</button>',
-        default: '<button class="item">Rename</button>',
+        default:
+          '<button class="item">Rename</button><button class="item" disabled>Move</button>' +
+          '<button class="item">Delete</button>',
       },
       attachTo: document.body,
     })
-    expect(wrapper.find('[role="menu"]').exists()).toBe(false)
+  const focusedText = () => document.activeElement?.textContent
+
+  it('toggles on the trigger, closes after an item acts, and on Escape', async () => {
+    const onItem = vi.fn()
+    const wrapper = mountMenu()
+    expect(openMenu()).toBeNull()
     await wrapper.get('.trigger').trigger('click')
-    wrapper.get('.item').element.addEventListener('click', onItem)
-    await wrapper.get('.item').trigger('click')
+    const item = document.body.querySelector<HTMLElement>('.item')
+    item?.addEventListener('click', onItem)
+    item?.click()
+    await wrapper.vm.$nextTick()
     expect(onItem).toHaveBeenCalledOnce()
-    expect(wrapper.find('[role="menu"]').exists()).toBe(false)
+    expect(openMenu()).toBeNull()
 
     await wrapper.get('.trigger').trigger('click')
     await nextMacrotask()
     pressKey('Escape')
     await wrapper.vm.$nextTick()
-    expect(wrapper.find('[role="menu"]').exists()).toBe(false)
+    expect(openMenu()).toBeNull()
+    wrapper.unmount()
+  })
+
+  it('focuses the first item on opening, moves with the arrow keys past disabled items, and gives focus back to the trigger on Escape', async () => {
+    const wrapper = mountMenu()
+    await wrapper.get('.trigger').trigger('click')
+    await flushPromises()
+    const steps: (string | null | undefined)[] = [focusedText()]
+    for (const key of ['ArrowDown', 'ArrowDown', 'ArrowUp', 'End', 'Home']) {
+      document.activeElement?.dispatchEvent(
+        new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }),
+      )
+      steps.push(focusedText())
+    }
+    expect(steps).toEqual(['Rename', 'Delete', 'Rename', 'Delete', 'Delete', 'Rename'])
+    await nextMacrotask()
+    pressKey('Escape')
+    await wrapper.vm.$nextTick()
+    expect(openMenu()).toBeNull()
+    expect(document.activeElement).toBe(wrapper.get('.trigger').element)
+    wrapper.unmount()
+  })
+})
+
+describe('KRightRail', () => {
+  it.each([
+    [true, false],
+    [false, true],
+  ])('open %s: inert (no focus, no clicks, hidden from assistive tools) %s', (open, inert) => {
+    const wrapper = mount(KRightRail, {
+      props: { open, title: 'Notes' },
+      slots: { default: '<button>Inside</button>' },
+    })
+    expect(wrapper.get('aside').element.hasAttribute('inert')).toBe(inert)
     wrapper.unmount()
   })
 })

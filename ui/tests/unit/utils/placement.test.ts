@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest'
 import {
   clamp,
   placeContextMenu,
+  placeDropdownMenu,
   placeNotificationPanel,
   placeTooltip,
   type AnchorRect,
@@ -92,5 +93,17 @@ describe('tooltip placement', () => {
     ['right', { top: 210, left: 146, transform: 'translate(0, -50%)' }],
   ] as const)('%s', (side, expected) => {
     expect(placeTooltip(trigger, side, 6)).toEqual(expected)
+  })
+})
+
+describe('drop-down menu placement', () => {
+  it.each([
+    ['bottom-start', { top: 40, left: 10 }],
+    ['bottom-end', { top: 40, right: 1000 - 110 }],
+    ['top-start', { bottom: 800 - 20, left: 10 }],
+    ['top-end', { bottom: 800 - 20, right: 1000 - 110 }],
+  ] as const)('places a %s menu against the trigger in window coordinates', (placement, edges) => {
+    const trigger = { top: 20, bottom: 40, left: 10, right: 110 }
+    expect(placeDropdownMenu(trigger, placement, { width: 1000, height: 800 })).toEqual(edges)
   })
 })

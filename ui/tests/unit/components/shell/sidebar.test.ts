@@ -103,14 +103,15 @@ describe('sidebar', () => {
     expect(chip.text()).toContain('Ruth')
     expect(chip.text()).toContain('ruth@example.org')
     await chip.trigger('click')
-    const items = wrapper.findAll('[role="menuitem"]')
-    expect(items.map((item) => item.text())).toEqual(['Profile', 'Settings', 'Sign out'])
-    expect(items.map((item) => item.attributes('href'))).toEqual([
-      '/settings',
-      '/settings',
-      undefined,
+    // The menu is placed on the body so the sidebar cannot clip it.
+    const items = [...document.body.querySelectorAll<HTMLElement>('[role="menuitem"]')]
+    expect(items.map((item) => item.textContent?.trim())).toEqual([
+      'Profile',
+      'Settings',
+      'Sign out',
     ])
-    expect(items[2]?.classes()).toContain('k-dropdown-item--danger')
+    expect(items.map((item) => item.getAttribute('href'))).toEqual(['/settings', '/settings', null])
+    expect(items[2]?.classList).toContain('k-dropdown-item--danger')
     wrapper.unmount()
   })
 })
