@@ -16,7 +16,7 @@ Exec=bash "$repo_root/scripts/launch.sh"
 Icon=$app_id
 Terminal=false
 Categories=Education;Office;
-StartupWMClass=kovalin
+StartupWMClass=Kovalin
 ENTRY
 # Launchers pick the entry up at once where the cache tools are present; elsewhere at next login.
 command -v update-desktop-database >/dev/null && update-desktop-database "$data_home/applications" 2>/dev/null || true

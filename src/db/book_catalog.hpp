@@ -16,8 +16,6 @@ struct CatalogBook {
     Testament testament;
 };
 
-inline constexpr std::size_t old_testament_book_count = 39;
-
 extern const std::array<CatalogBook, 66> book_catalog;
 
 [[nodiscard]] std::string_view testament_label(Testament testament);
