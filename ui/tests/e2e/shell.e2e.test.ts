@@ -102,6 +102,86 @@ describe('the application shell in Chromium', () => {
     await context.close()
   })
 
+  it('ignores Ctrl+Alt (AltGr) presses: no palette, no sidebar toggle, no navigation', async () => {
+    const { page, context } = await signedIn()
+    for (const key of ['k', 'Backslash', '2']) await page.keyboard.press(`Control+Alt+${key}`)
+    await page.keyboard.press('Control+1')
+    await expectLanding(page, '#/')
+    expect(await palette(page).count()).toBe(0)
+    expect(await sidebarWidth(page)).toBe(212)
+    await context.close()
+  })
+
+  it('shows the whole account menu beside the collapsed rail and moves through it with the keys', async () => {
+    const { page, context } = await signedIn({ viewport: { width: 1000, height: 760 } })
+    await expect.poll(() => sidebarWidth(page)).toBe(60)
+    const chip = page.getByRole('button', { name: /^Account menu for / })
+    await chip.focus()
+    await page.keyboard.press('Enter')
+    const menu = page.getByRole('menu')
+    await menu.waitFor()
+    await menu.evaluate((element) => Promise.all(element.getAnimations().map((a) => a.finished)))
+    // Each corner of the menu (inside its rounding) is the menu itself on screen.
+    const uncovered = await menu.evaluate((element) => {
+      const box = element.getBoundingClientRect()
+      const inset = 10
+      const corners = [
+        [box.left + inset, box.top + inset],
+        [box.right - inset, box.top + inset],
+        [box.left + inset, box.bottom - inset],
+        [box.right - inset, box.bottom - inset],
+      ]
+      return corners
+        .filter(([x, y]) => !element.contains(document.elementFromPoint(x!, y!)))
+        .map(([x, y]) => document.elementFromPoint(x!, y!)?.outerHTML.slice(0, 120))
+    })
+    expect(uncovered).toEqual([])
+    expect((await menu.boundingBox())?.width).toBeGreaterThan(60)
+
+    const focused = () => page.evaluate(() => document.activeElement?.textContent?.trim())
+    const steps = [await focused()]
+    for (const key of ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowUp']) {
+      await page.keyboard.press(key)
+      steps.push(await focused())
+    }
+    expect(steps).toEqual(['Profile', 'Settings', 'Sign out', 'Profile', 'Sign out'])
+    await page.keyboard.press('Escape')
+    await menu.waitFor({ state: 'detached' })
+    expect(await chip.evaluate((element) => element === document.activeElement)).toBe(true)
+    await context.close()
+  })
+
+  it.each([
+    ['the command palette', 'Search', 'Command palette'],
+    ['the notifications panel', 'Notifications', 'Notifications'],
+  ])(
+    '%s takes focus, keeps Tab inside, and gives focus back on Escape',
+    async (_case, opener, dialog) => {
+      const { page, context } = await signedIn()
+      const button = page
+        .locator('aside')
+        .getByRole('button', { name: opener, exact: false })
+        .first()
+      await button.focus()
+      await page.keyboard.press('Enter')
+      const opened = page.getByRole('dialog', { name: dialog })
+      await opened.waitFor()
+      const focusInside = () =>
+        opened.evaluate((element) => element.contains(document.activeElement))
+      await expect.poll(focusInside).toBe(true)
+      for (const key of ['Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
+        await page.keyboard.press(key)
+        expect(await focusInside()).toBe(true)
+      }
+      await page.keyboard.press('Escape')
+      await opened.waitFor({ state: 'detached' })
+      await expect
+        .poll(() => button.evaluate((element) => element === document.activeElement))
+        .toBe(true)
+      await context.close()
+    },
+  )
+
   it.each(['light', 'dark'])('renders the shell in %s mode', async (theme) => {
     const { page, context } = await signedIn({ storage: { 'kovalin:theme': theme } })
     await page.evaluate(() => document.fonts.ready)
