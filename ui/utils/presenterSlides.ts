@@ -1,0 +1,119 @@
+import type { NotationSlide } from './notationSlide'
+
+/** The rules of a presentation, kept apart from the store so they can be tested alone. */
+
+export interface ScriptureSlide {
+  source: 'scripture'
+  verseRef: string
+  text: string
+  book: string
+  chapter: number
+  verse: number
+}
+
+export interface SongSlide {
+  source: 'song'
+  verseRef: string
+  text: string
+  songTitle: string
+  sectionLabel: string
+}
+
+export type PresenterSlide = ScriptureSlide | SongSlide | NotationSlide
+
+/** The snapshot the operator publishes to the display on every change. */
+export interface PresenterDisplayState {
+  type: 'state'
+  slides: PresenterSlide[]
+  currentIndex: number
+  isBlanked: boolean
+  planId: string | null
+}
+
+/** The integer part of the start index, kept inside the list; 0 for an empty list. */
+export function startPosition(slideCount: number, startIndex: number): number {
+  if (slideCount === 0 || !Number.isFinite(startIndex)) return 0
+  return Math.min(Math.max(Math.trunc(startIndex), 0), slideCount - 1)
+}
+
+export function progressPercent(currentIndex: number, slideCount: number): number {
+  return slideCount === 0 ? 0 : ((currentIndex + 1) / slideCount) * 100
+}
+
+export type Step = 'unblank' | 'move' | 'none'
+
+/** Forward on a blanked screen shows it again before it moves anything. */
+export function nextStep(isBlanked: boolean, currentIndex: number, slideCount: number): Step {
+  if (isBlanked) return 'unblank'
+  return currentIndex < slideCount - 1 ? 'move' : 'none'
+}
+
+export function isSlideIndex(index: number, slideCount: number): boolean {
+  return Number.isInteger(index) && index >= 0 && index < slideCount
+}
+
+export interface VersePushContext {
+  slide: PresenterSlide | null
+  planId: string | null
+  offline: boolean
+}
+
+/** The verse reference to send to the collaboration hub after a move, or null for none. */
+export function verseToPush({ slide, planId, offline }: VersePushContext): string | null {
+  return slide !== null && planId !== null && planId !== '' && !offline ? slide.verseRef : null
+}
+
+export function displayStateOf(
+  slides: readonly PresenterSlide[],
+  currentIndex: number,
+  isBlanked: boolean,
+  planId: string | null,
+): PresenterDisplayState {
+  return {
+    type: 'state',
+    slides: slides.map((slide) => ({ ...slide })),
+    currentIndex,
+    isBlanked,
+    planId,
+  }
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null
+}
+
+const SLIDE_SOURCES = new Set(['scripture', 'song', 'notation'])
+
+function isSlide(value: unknown): value is PresenterSlide {
+  return (
+    isRecord(value) &&
+    typeof value.source === 'string' &&
+    SLIDE_SOURCES.has(value.source) &&
+    typeof value.verseRef === 'string' &&
+    typeof value.text === 'string'
+  )
+}
+
+/** A received state message, or null when it is not one this document can apply. */
+export function readDisplayState(message: unknown): PresenterDisplayState | null {
+  if (!isRecord(message) || message.type !== 'state') return null
+  const { slides, currentIndex, isBlanked, planId } = message
+  if (!Array.isArray(slides) || !slides.every(isSlide)) return null
+  if (typeof currentIndex !== 'number' || !Number.isInteger(currentIndex)) return null
+  if (typeof isBlanked !== 'boolean') return null
+  if (planId !== null && typeof planId !== 'string') return null
+  return { type: 'state', slides, currentIndex, isBlanked, planId }
+}
+
+export type DisplayNotice = 'ready' | 'closed'
+
+/** The notice a channel message or shell-event payload carries, if any. */
+export function readDisplayNotice(message: unknown): DisplayNotice | null {
+  if (!isRecord(message)) return null
+  return message.type === 'ready' || message.type === 'closed' ? message.type : null
+}
+
+/** "{book} {chapter}:{verse}", as a scripture slide shows its reference. */
+export function scriptureReference(slide: ScriptureSlide): string {
+  return `${slide.book} ${slide.chapter}:${slide.verse}`
+}
