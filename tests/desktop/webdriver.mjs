@@ -18,7 +18,7 @@ export async function freePort() {
   });
 }
 
-async function waitFor(check, what, timeoutMs = 15000) {
+export async function waitFor(check, what, timeoutMs = 15000) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     if (await check()) return;
@@ -27,18 +27,25 @@ async function waitFor(check, what, timeoutMs = 15000) {
   throw new Error(`timed out waiting for ${what}`);
 }
 
+// Starts an X server on a free display number: `serverFor(number)` spawns it. Returns
+// { display, server } once its socket exists.
+export async function startXServer(name, serverFor) {
+  for (let number = 90; number < 140; number += 1) {
+    if (existsSync(`/tmp/.X11-unix/X${number}`) || existsSync(`/tmp/.X${number}-lock`)) continue;
+    const server = serverFor(number);
+    await waitFor(() => existsSync(`/tmp/.X11-unix/X${number}`) || server.exitCode !== null, name);
+    if (server.exitCode === null) return { display: `:${number}`, server };
+  }
+  throw new Error(`no free X display number for ${name}`);
+}
+
 // Starts Xvfb on a free display number; returns { display, stop }.
 export async function startDisplay() {
   if (process.env.KOVALIN_TEST_DISPLAY) return { display: process.env.KOVALIN_TEST_DISPLAY, stop() {} };
-  for (let number = 90; number < 140; number += 1) {
-    if (existsSync(`/tmp/.X11-unix/X${number}`) || existsSync(`/tmp/.X${number}-lock`)) continue;
-    const server = spawn('Xvfb', [`:${number}`, '-screen', '0', '1600x1000x24', '-noreset', '-nolisten', 'tcp'], {
-      stdio: 'ignore',
-    });
-    await waitFor(() => existsSync(`/tmp/.X11-unix/X${number}`) || server.exitCode !== null, 'Xvfb');
-    if (server.exitCode === null) return { display: `:${number}`, stop: () => server.kill() };
-  }
-  throw new Error('no free X display number for Xvfb');
+  const { display, server } = await startXServer('Xvfb', (number) =>
+    spawn('Xvfb', [`:${number}`, '-screen', '0', '1600x1000x24', '-noreset', '-nolisten', 'tcp'], { stdio: 'ignore' }),
+  );
+  return { display, stop: () => server.kill() };
 }
 
 // The app inherits the driver's environment, so `env` (e.g. XDG_DATA_HOME) reaches it.

@@ -1,0 +1,156 @@
+// An X server with two real 1920 x 1080 monitors side by side, and a window manager, for the
+// display-window tests. Plain Xvfb shows GTK a single monitor, so this runs Xorg with the dummy
+// video driver (as root) and adds the second output through RandR; openbox honours full screen
+// and always-on-top, which the tests check through real window geometry.
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startXServer, waitFor } from './webdriver.mjs';
+
+export const MONITOR_WIDTH = 1920;
+export const MONITOR_HEIGHT = 1080;
+const requiredTools = ['Xorg', 'xrandr', 'openbox', 'xprop', 'xwininfo', 'xdotool', 'wmctrl'];
+
+// The dummy driver knows no 1920x1080 mode of its own; the modeline is the standard CEA one.
+const xorgConfig = `
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 65536
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "${MONITOR_WIDTH}x${MONITOR_HEIGHT}" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual ${2 * MONITOR_WIDTH} ${MONITOR_HEIGHT}
+    Modes "${MONITOR_WIDTH}x${MONITOR_HEIGHT}"
+  EndSubSection
+EndSection
+`;
+
+function checkPrerequisites() {
+  if (process.getuid?.() !== 0) {
+    throw new Error('the two-monitor display needs root: Xorg with the dummy driver only starts as root');
+  }
+  const missing = requiredTools.filter((tool) => {
+    try {
+      execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore' });
+      return false;
+    } catch {
+      return true;
+    }
+  });
+  if (missing.length) {
+    throw new Error(`the two-monitor display needs ${missing.join(', ')}: run scripts/install-deps.sh as root`);
+  }
+}
+
+export function xrandr(display, args) {
+  return execFileSync('xrandr', args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
+}
+
+// The active monitors as RandR lists them: [{ name, x, y, width, height }].
+export function activeMonitors(display) {
+  return [...xrandr(display, ['--listmonitors']).matchAll(/(\d+)\/\d+x(\d+)\/\d+\+(\d+)\+(\d+)\s+(\S+)$/gm)].map(
+    ([, width, height, x, y, name]) => ({ name, x: Number(x), y: Number(y), width: Number(width), height: Number(height) }),
+  );
+}
+
+function addSecondMonitor(display) {
+  const outputs = [...xrandr(display, []).matchAll(/^(\S+) (?:dis)?connected/gm)].map(([, name]) => name);
+  const [first, second] = outputs;
+  if (!second) throw new Error(`the dummy driver offers no second output; xrandr lists: ${outputs.join(', ')}`);
+  const mode = `${MONITOR_WIDTH}x${MONITOR_HEIGHT}`;
+  xrandr(display, ['--output', first, '--mode', mode, '--primary']);
+  xrandr(display, ['--addmode', second, mode]);
+  xrandr(display, ['--output', second, '--mode', mode, '--right-of', first]);
+  const expected = [
+    { name: first, x: 0, y: 0, width: MONITOR_WIDTH, height: MONITOR_HEIGHT },
+    { name: second, x: MONITOR_WIDTH, y: 0, width: MONITOR_WIDTH, height: MONITOR_HEIGHT },
+  ];
+  const actual = activeMonitors(display);
+  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+    throw new Error(`xrandr does not show two side-by-side monitors: ${JSON.stringify(actual)}`);
+  }
+  return { primaryOutput: first, secondOutput: second };
+}
+
+function windowManagerRunning(display) {
+  try {
+    const root = execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], {
+      env: { ...process.env, DISPLAY: display },
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    return /window id # 0x/.test(root);
+  } catch {
+    return false;
+  }
+}
+
+function stopProcess(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((done) => {
+    child.once('exit', done);
+    child.kill();
+  });
+}
+
+// Returns { display, primaryOutput, secondOutput, stop }; `stop` ends every process it started.
+export async function startTwoMonitorDisplay() {
+  checkPrerequisites();
+  const workDir = mkdtempSync(join(tmpdir(), 'kovalin-xorg-'));
+  const configFile = join(workDir, 'xorg.conf');
+  const logFile = join(workDir, 'Xorg.log');
+  writeFileSync(configFile, xorgConfig);
+  // An empty config directory keeps the machine's own xorg.conf.d snippets out of the test server.
+  mkdirSync(join(workDir, 'xorg.conf.d'));
+  const started = [];
+  const stop = async () => {
+    for (const child of started.reverse()) await stopProcess(child);
+    rmSync(workDir, { recursive: true, force: true });
+  };
+  try {
+    const { display, server } = await startXServer('Xorg with the dummy driver', (number) =>
+      spawn(
+        'Xorg',
+        [`:${number}`, '-config', configFile, '-configdir', join(workDir, 'xorg.conf.d'), '-logfile', logFile, '-noreset', '-nolisten', 'tcp'],
+        { stdio: 'ignore' },
+      ),
+    ).catch((failure) => {
+      throw new Error(`${failure.message}; Xorg log:\n${readLog(logFile)}`);
+    });
+    started.push(server);
+    const outputs = addSecondMonitor(display);
+    const windowManager = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+    started.push(windowManager);
+    await waitFor(() => windowManagerRunning(display) || windowManager.exitCode !== null, 'openbox to manage the screen');
+    if (windowManager.exitCode !== null) throw new Error(`openbox exited with status ${windowManager.exitCode}`);
+    return { display, ...outputs, stop };
+  } catch (failure) {
+    await stop();
+    throw failure;
+  }
+}
+
+function readLog(file) {
+  try {
+    return readFileSync(file, 'utf8').split('\n').filter((line) => line.includes('(EE)')).join('\n');
+  } catch {
+    return '(no log written)';
+  }
+}
