@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, resolve } from 'node:path';
-import { unreachableServiceEnvironment } from './kovalin.mjs';
+import { invokeCommand, unreachableServiceEnvironment } from './kovalin.mjs';
 import { Session, sqlite, startDisplay, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
@@ -13,13 +13,7 @@ let display;
 let driver;
 let session;
 
-const invoke = (cmd, args) =>
-  session.executeAsync(
-    `const [cmd, args, done] = arguments;
-     window.webkit.messageHandlers.kovalin.postMessage({ kind: 'invoke', cmd, args })
-       .then((reply) => done(JSON.parse(reply)), (error) => done({ bridgeError: String(error) }));`,
-    [cmd, args],
-  );
+const invoke = (cmd, args) => invokeCommand(session, cmd, args);
 
 before(async () => {
   display = await startDisplay();

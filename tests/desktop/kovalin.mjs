@@ -74,3 +74,13 @@ export async function signInThroughForm(session, { email, password }) {
   );
   await session.waitUntil('return !location.hash.startsWith("#/login")', 'the signed-in shell');
 }
+
+// Invokes a native command through the page's bridge: { ok, value } or { ok: false, error }.
+export function invokeCommand(session, cmd, args = {}) {
+  return session.executeAsync(
+    `const [cmd, args, done] = arguments;
+     window.webkit.messageHandlers.kovalin.postMessage({ kind: 'invoke', cmd, args })
+       .then((reply) => done(JSON.parse(reply)), (error) => done({ bridgeError: String(error) }));`,
+    [cmd, args],
+  );
+}

@@ -154,3 +154,51 @@ function readLog(file) {
     return '(no log written)';
   }
 }
+
+// What the X server and the window manager really did with a window, and the user's actions on
+// it through the window manager. Window ids are xdotool's decimal ids.
+export function x11Windows(display) {
+  const run = (tool, args) =>
+    execFileSync(tool, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  const hex = (id) => `0x${Number(id).toString(16)}`;
+  const property = (id, name) => run('xprop', ['-id', id, name]).split('=').slice(1).join('=').trim();
+  return {
+    // Every client window with exactly this title, mapped or not.
+    named(title) {
+      try {
+        return run('xdotool', ['search', '--name', `^${title}$`]).split('\n').filter(Boolean);
+      } catch {
+        return []; // xdotool answers "none found" with a failure status
+      }
+    },
+    geometry(id) {
+      const info = run('xwininfo', ['-id', id]);
+      const field = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+      return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), width: field('Width'), height: field('Height') };
+    },
+    // _NET_WM_STATE atoms, e.g. ['_NET_WM_STATE_FULLSCREEN', '_NET_WM_STATE_ABOVE'].
+    states(id) {
+      return property(id, '_NET_WM_STATE').split(',').map((atom) => atom.trim()).filter(Boolean);
+    },
+    // The decorations the window asked for through _MOTIF_WM_HINTS; null when it set no hint.
+    decorationsHint(id) {
+      const hint = property(id, '_MOTIF_WM_HINTS');
+      if (!hint) return null;
+      const [flags, , decorations] = hint.split(',').map((value) => Number(value.trim()));
+      return flags & 2 ? decorations : null;
+    },
+    pid(id) {
+      return Number(property(id, '_NET_WM_PID'));
+    },
+    minimise(id) {
+      run('xdotool', ['windowminimize', id]);
+    },
+    activate(id) {
+      run('wmctrl', ['-i', '-a', hex(id)]);
+    },
+    // The window manager's close, as the title bar button or Alt+F4 would ask for it.
+    requestClose(id) {
+      run('wmctrl', ['-i', '-c', hex(id)]);
+    },
+  };
+}

@@ -116,6 +116,30 @@ export class Session {
     return request('GET', `${this.url}/url`);
   }
 
+  windowHandle() {
+    return request('GET', `${this.url}/window`);
+  }
+
+  windowHandles() {
+    return request('GET', `${this.url}/window/handles`);
+  }
+
+  switchToWindow(handle) {
+    return request('POST', `${this.url}/window`, { handle });
+  }
+
+  // Key presses through the page's own input path; `key` is a character or a WebDriver key code.
+  pressKey(key) {
+    return request('POST', `${this.url}/actions`, {
+      actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }],
+    });
+  }
+
+  // The current window's content as a base64 PNG.
+  screenshot() {
+    return request('GET', `${this.url}/screenshot`);
+  }
+
   // On a time-out, says where the page was and what it showed.
   async waitUntil(script, what, args = [], timeoutMs = 30000) {
     try {
