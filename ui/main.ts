@@ -13,11 +13,16 @@ import {
   reportUnhandledRejections,
 } from './bootstrap'
 import { router } from './router'
+import { usePresenterStore } from './stores/presenter.store'
 
 applyDocumentRootMarkers()
 
 const app = createApp(App)
-app.use(createPinia())
+const pinia = createPinia()
+app.use(pinia)
+// The live presentation belongs to the window, not to a screen: it exists from the start,
+// so the display notices and any automation reach the same store whatever screen is open.
+usePresenterStore(pinia)
 app.use(router)
 app.config.errorHandler = reportUncaughtError
 reportUnhandledRejections(window)

@@ -190,7 +190,7 @@ export const SCREENS: readonly Screen[] = [
     path: PRESENTER_DISPLAY_PATH,
     title: 'Presenter display',
     placement: 'window',
-    view: PlainPageView,
+    view: () => import('@/views/PresenterDisplayView.vue'),
     flags: { authIsolated: true, offlineReady: true },
   },
   {

@@ -1,0 +1,62 @@
+import { emit, invoke, isDesktopShell, listen, type UnlistenFn } from '@/shell'
+import { postToHost, type HostMessage } from '@/shell/host'
+import type { DisplayMonitor, ShellMonitor } from '@/utils/displayMonitors'
+import { DISPLAY_WINDOW_URL } from './presenterChannel'
+
+/** Everything the presentation asks of the desktop host, in one place. */
+
+const WINDOW_RESIZED_EVENT = 'kovalin:window-resized'
+
+// PROVISIONAL until the bridge client offers window operations.
+function windowOperation<T>(op: string): Promise<T> {
+  return postToHost({ kind: 'window', op } as unknown as HostMessage) as Promise<T>
+}
+
+export { isDesktopShell }
+
+export const openPresenterWindow = (monitorIndex: number) =>
+  invoke('open_presenter_window', { url: DISPLAY_WINDOW_URL, monitorIndex })
+
+export const closePresenterWindow = () => invoke('close_presenter_window')
+
+export const getDisplayMonitors = (): Promise<DisplayMonitor[]> => invoke('get_display_monitors')
+
+/** Listens to a shell event; a listener that cannot be installed is no listener. */
+export function listenQuietly(event: string, handler: (payload: unknown) => void): UnlistenFn {
+  try {
+    return listen(event, handler)
+  } catch {
+    return () => undefined
+  }
+}
+
+/** Sends a shell event; nobody waits for it and a failure is nobody's concern. */
+export function emitQuietly(event: string, payload: unknown, target: string | null = null): void {
+  emit(event, payload, target).catch(() => undefined)
+}
+
+export const shellMonitors = () => windowOperation<ShellMonitor[]>('monitors')
+
+/**
+ * Calls `onMinimised` whenever this window is found minimised after a resize notice.
+ * Resolves once the host sends the notices; the returned function stops them.
+ */
+export async function watchMinimised(onMinimised: () => void): Promise<UnlistenFn> {
+  const stopListening = listenQuietly(WINDOW_RESIZED_EVENT, () => {
+    windowOperation<boolean>('isMinimized')
+      .then((minimised) => {
+        if (minimised) onMinimised()
+      })
+      .catch(() => undefined)
+  })
+  try {
+    await windowOperation('watchResize')
+  } catch (error) {
+    stopListening()
+    throw error
+  }
+  return () => {
+    stopListening()
+    windowOperation('unwatchResize').catch(() => undefined)
+  }
+}

@@ -1,0 +1,164 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
+import type { BrowserContext, Page } from 'playwright-core'
+import { startHarness, type E2eHarness } from './harness'
+
+let harness: E2eHarness
+let context: BrowserContext
+
+beforeAll(async () => {
+  harness = await startHarness()
+})
+
+afterAll(async () => {
+  await harness?.close()
+})
+
+afterEach(async () => {
+  await context?.close()
+})
+
+const verse = (n: number, text: string) => ({
+  source: 'scripture',
+  verseRef: `Genesis.1.${n}`,
+  text,
+  book: 'Genesis',
+  chapter: 1,
+  verse: n,
+})
+
+const GENESIS = [
+  verse(1, 'In the beginning God created the heaven and the earth.'),
+  verse(2, 'And the earth was without form, and void.'),
+  verse(3, 'And God said, Let there be light: and there was light.'),
+]
+
+const NOTATION = {
+  source: 'notation',
+  verseRef: 'notation-1',
+  title: 'Summary',
+  text: 'Meeting Summary',
+  background: { type: 'solid', value: '#f8fafc', textTone: 'dark' },
+  elements: [
+    {
+      id: 'el-1',
+      kind: 'text',
+      x: 10,
+      y: 14,
+      width: 80,
+      height: 14,
+      fontSize: 74,
+      color: '#111827',
+      align: 'center',
+      fontWeight: 'bold',
+      text: 'Meeting Summary',
+    },
+  ],
+}
+
+/**
+ * Two pages of one profile, as the operator and display windows share one web context:
+ * the operator on a screen that needs no account, the display at its own route.
+ */
+async function openWindows(): Promise<{ operator: Page; display: Page }> {
+  context = await harness.browser.newContext({ viewport: { width: 960, height: 540 } })
+  await context.addInitScript(() => {
+    window.localStorage.setItem(
+      'kovalin:bible-preferences',
+      JSON.stringify({ presenterBackground: 'gradient', presenterShowVerseRef: true }),
+    )
+  })
+  const uiHost = new URL(harness.baseUrl).host
+  await context.route(
+    (url) => url.host !== uiHost,
+    (route) => route.abort('connectionrefused'),
+  )
+  const operator = await context.newPage()
+  await operator.goto(`${harness.baseUrl}/index.html#/download/desktop`)
+  await operator.waitForFunction(`(${STORE}) !== undefined`)
+  const display = await context.newPage()
+  await display.goto(`${harness.baseUrl}/index.html#/presenter-display`)
+  await display.getByTestId('presenter-display-root').waitFor()
+  return { operator, display }
+}
+
+// The operator's store, as automation reaches it: through the page's Pinia.
+const STORE = `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('presenter')`
+
+/** Runs one operation on the operator's store and waits for what it returns. */
+function drive(page: Page, operation: string, ...args: unknown[]): Promise<unknown> {
+  return page.evaluate(`(${STORE}).${operation}(...${JSON.stringify(args)})`)
+}
+
+function displayText(display: Page): Promise<string> {
+  return display.getByTestId('presenter-display-root').innerText()
+}
+
+function rootBackground(display: Page) {
+  return display.getByTestId('presenter-display-root').evaluate((root) => {
+    const style = getComputedStyle(root)
+    return { image: style.backgroundImage, colour: style.backgroundColor }
+  })
+}
+
+describe('the display window in Chromium', () => {
+  it('starts black, follows the operator and blanks to pure black over a gradient', async () => {
+    const { operator, display } = await openWindows()
+    expect(await display.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe(
+      'rgb(0, 0, 0)',
+    )
+    expect((await displayText(display)).trim()).toBe('')
+
+    await drive(operator, 'loadSlides', GENESIS)
+    await display.getByText(GENESIS[0]!.text).waitFor()
+    expect(await displayText(display)).toContain('Genesis 1:1')
+    expect((await rootBackground(display)).image).toContain('linear-gradient')
+
+    await drive(operator, 'next')
+    await display.getByText(GENESIS[1]!.text).waitFor()
+    await display.getByText(GENESIS[0]!.text).waitFor({ state: 'detached' })
+
+    await drive(operator, 'toggleBlank')
+    await display.getByText(GENESIS[1]!.text).waitFor({ state: 'detached' })
+    expect(await rootBackground(display)).toEqual({ image: 'none', colour: 'rgb(0, 0, 0)' })
+
+    await drive(operator, 'next')
+    await display.getByText(GENESIS[1]!.text).waitFor()
+  })
+
+  it('draws a notation slide with its own background and elements', async () => {
+    const { operator, display } = await openWindows()
+    await drive(operator, 'loadSlides', [NOTATION])
+    const canvas = display.getByTestId('notation-slide-canvas')
+    await canvas.getByText('Meeting Summary').waitFor()
+    const look = await canvas.evaluate((stage) => {
+      const box = stage.getBoundingClientRect()
+      const text = stage.firstElementChild as HTMLElement
+      const style = getComputedStyle(text)
+      return {
+        ratio: box.width / box.height,
+        background: getComputedStyle(stage).backgroundColor,
+        left: (text.getBoundingClientRect().left - box.left) / box.width,
+        fontPx: parseFloat(style.fontSize),
+        height: box.height,
+        weight: style.fontWeight,
+      }
+    })
+    expect(look.ratio).toBeCloseTo(16 / 9, 2)
+    expect(look.background).toBe('rgb(248, 250, 252)')
+    expect(look.left).toBeCloseTo(0.1, 2)
+    expect(look.fontPx).toBeCloseTo((74 / 1080) * look.height, 1)
+    expect(look.weight).toBe('700')
+  })
+
+  it('Escape in the display ends the operator’s display and unblanks it', async () => {
+    const { operator, display } = await openWindows()
+    await drive(operator, 'loadSlides', GENESIS)
+    await drive(operator, 'openDisplayWindow', 1)
+    await drive(operator, 'toggleBlank')
+    await display.getByText(GENESIS[0]!.text).waitFor({ state: 'detached' })
+    await display.keyboard.press('Escape')
+    await operator.waitForFunction(
+      `(${STORE}).session.overlayOpen === false && (${STORE}).isBlanked === false`,
+    )
+  })
+})

@@ -1,0 +1,257 @@
+import { createPinia, getActivePinia, setActivePinia } from 'pinia'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { usePresenterStore } from '@/stores/presenter.store'
+import type { NotationSlide } from '@/utils/notationSlide'
+import type { PresenterDisplayState, ScriptureSlide } from '@/utils/presenterSlides'
+
+const verse = (n: number): ScriptureSlide => ({
+  source: 'scripture',
+  verseRef: `Genesis.1.${n}`,
+  text: `Verse ${n}`,
+  book: 'Genesis',
+  chapter: 1,
+  verse: n,
+})
+const verses = (count: number) => Array.from({ length: count }, (_, i) => verse(i + 1))
+
+/** The display's end of the real channel: every state the operator publishes. */
+function displayEnd() {
+  const channel = new BroadcastChannel('kovalin:presenter-display')
+  const states: PresenterDisplayState[] = []
+  channel.onmessage = (event: MessageEvent<PresenterDisplayState>) => states.push(event.data)
+  return {
+    channel,
+    states,
+    /** Waits until the published states have crossed the channel. */
+    async settle(count: number) {
+      await vi.waitFor(() => expect(states.length).toBeGreaterThanOrEqual(count))
+      await new Promise((resolve) => setTimeout(resolve, 20))
+      return states
+    },
+  }
+}
+
+let display: ReturnType<typeof displayEnd>
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  display = displayEnd()
+})
+
+afterEach(() => {
+  // A store left alive would keep answering on the shared channel.
+  usePresenterStore(getActivePinia()).$dispose()
+  display.channel.close()
+})
+
+describe('loading', () => {
+  it('starts empty', () => {
+    const presenter = usePresenterStore()
+    expect(presenter.session).toEqual({
+      planId: null,
+      slides: [],
+      currentIndex: 0,
+      isFullscreen: false,
+      displayWindowOpen: false,
+      overlayOpen: false,
+    })
+    expect(presenter.currentSlide).toBeNull()
+    expect(presenter.progress).toBe(0)
+  })
+
+  it.each([
+    [5, 7.9, 4],
+    [5, -3, 0],
+    [0, 2, 0],
+  ])('%i slides from start %d land on %i and are published', async (count, start, index) => {
+    const presenter = usePresenterStore()
+    presenter.loadSlides(verses(count), null, start)
+    expect(presenter.session.currentIndex).toBe(index)
+    expect(presenter.currentSlide).toEqual(count ? verse(index + 1) : null)
+    const [state] = await display.settle(1)
+    expect(state).toEqual({
+      type: 'state',
+      slides: verses(count),
+      currentIndex: index,
+      isBlanked: false,
+      planId: null,
+    })
+  })
+
+  it('a notation slide crosses the channel whole', async () => {
+    const notation: NotationSlide = {
+      source: 'notation',
+      verseRef: 'notation-1',
+      title: 'Summary',
+      text: 'Meeting Summary',
+      background: { type: 'solid', value: '#f8fafc', textTone: 'dark' },
+      elements: [
+        {
+          id: 'el-1',
+          kind: 'text',
+          x: 10,
+          y: 14,
+          width: 80,
+          height: 14,
+          fontSize: 74,
+          color: '#111827',
+          align: 'center',
+          fontWeight: 'bold',
+          text: 'Meeting Summary',
+        },
+      ],
+    }
+    const presenter = usePresenterStore()
+    presenter.loadSlides([notation])
+    presenter.next()
+    presenter.toggleBlank()
+    const states = await display.settle(2)
+    expect(states.map((state) => state.slides)).toEqual([[notation], [notation]])
+  })
+
+  it('a second list replaces the first, unblanks and resets clear-on-close', () => {
+    const presenter = usePresenterStore()
+    presenter.loadSlides(verses(3), null, 0, { clearOnDisplayClose: true })
+    presenter.toggleBlank()
+    presenter.loadSlides(verses(2), 'plan-1', 1)
+    expect(presenter.isBlanked).toBe(false)
+    expect(presenter.session.slides).toEqual(verses(2))
+    presenter.openOverlay()
+    presenter.closeOverlay()
+    expect(presenter.session.slides).toEqual(verses(2))
+  })
+
+  it.each([
+    [{ clearOnDisplayClose: true }, 0],
+    [{ clearOnDisplayClose: 1 as unknown as boolean }, 3],
+    [{}, 3],
+  ])('with options %j closing the display leaves %i slides', (options, left) => {
+    const presenter = usePresenterStore()
+    presenter.loadSlides(verses(3), 'plan-1', 2, options)
+    presenter.openOverlay()
+    presenter.closeOverlay()
+    expect(presenter.session.slides).toHaveLength(left)
+    expect(presenter.session.currentIndex).toBe(left ? 2 : 0)
+    expect(presenter.session.planId).toBe(left ? 'plan-1' : null)
+    expect(presenter.session.overlayOpen).toBe(false)
+  })
+
+  it('clearSlides empties, unblanks and publishes', async () => {
+    const presenter = usePresenterStore()
+    presenter.loadSlides(verses(3), 'plan-1', 2)
+    presenter.toggleBlank()
+    presenter.clearSlides()
+    expect(presenter.session).toMatchObject({ slides: [], currentIndex: 0, planId: null })
+    const states = await display.settle(3)
+    expect(states.at(-1)).toMatchObject({ slides: [], currentIndex: 0, isBlanked: false })
+  })
+})
+
+type Operation = (presenter: ReturnType<typeof usePresenterStore>) => void
+
+describe('moving and blanking', () => {
+  it.each<[string, number, boolean, Operation, number, boolean, boolean]>([
+    ['next moves', 1, false, (p) => p.next(), 2, false, true],
+    ['next on the last slide', 3, false, (p) => p.next(), 3, false, false],
+    ['next while blanked only unblanks', 1, true, (p) => p.next(), 1, false, true],
+    ['next while blanked on the last slide', 3, true, (p) => p.next(), 3, false, true],
+    ['prev moves and unblanks', 2, true, (p) => p.prev(), 1, false, true],
+    ['prev on the first slide stays blanked', 0, true, (p) => p.prev(), 0, true, false],
+    ['goTo the current slide unblanks', 2, true, (p) => p.goTo(2), 2, false, true],
+    ['goTo past the end', 2, false, (p) => p.goTo(4), 2, false, false],
+    ['goTo a negative index', 2, false, (p) => p.goTo(-1), 2, false, false],
+    ['toggleBlank', 2, false, (p) => p.toggleBlank(), 2, true, true],
+  ])(
+    '%s (from %i, blanked %s)',
+    async (_name, start, blanked, operation, index, isBlanked, publishes) => {
+      const presenter = usePresenterStore()
+      presenter.loadSlides(verses(4), null, start)
+      if (blanked) presenter.toggleBlank()
+      await display.settle(blanked ? 2 : 1)
+      const before = display.states.length
+      operation(presenter)
+      expect(presenter.session.currentIndex).toBe(index)
+      expect(presenter.isBlanked).toBe(isBlanked)
+      if (publishes) {
+        const states = await display.settle(before + 1)
+        expect(states.at(-1)).toMatchObject({ currentIndex: index, isBlanked })
+      } else {
+        await new Promise((resolve) => setTimeout(resolve, 30))
+        expect(display.states).toHaveLength(before)
+      }
+    },
+  )
+
+  it('toggleBlank works without slides', () => {
+    const presenter = usePresenterStore()
+    presenter.toggleBlank()
+    expect(presenter.isBlanked).toBe(true)
+  })
+
+  it('pushes the verse of a plan after each move, not after a load', () => {
+    const push = vi.fn(() => Promise.reject(new Error('hub down')))
+    const presenter = usePresenterStore()
+    presenter.setVersePush(push)
+    presenter.loadSlides(verses(3), 'plan-1')
+    presenter.next()
+    presenter.goTo(0)
+    presenter.loadSlides(verses(3))
+    presenter.next()
+    expect(push.mock.calls).toEqual([
+      ['plan-1', 'Genesis.1.2'],
+      ['plan-1', 'Genesis.1.1'],
+    ])
+  })
+})
+
+describe('outside the desktop shell', () => {
+  it('opening the display opens the overlay, unblanked, and publishes', async () => {
+    const presenter = usePresenterStore()
+    presenter.loadSlides(verses(2))
+    presenter.toggleBlank()
+    await presenter.openDisplayWindow(1)
+    expect(presenter.session).toMatchObject({ overlayOpen: true, displayWindowOpen: false })
+    expect(presenter.isBlanked).toBe(false)
+    const states = await display.settle(3)
+    expect(states.at(-1)).toMatchObject({ isBlanked: false })
+  })
+
+  it('a closed notice from the display ends the overlay and unblanks', async () => {
+    const presenter = usePresenterStore()
+    presenter.loadSlides(verses(2))
+    await presenter.openDisplayWindow()
+    presenter.toggleBlank()
+    display.channel.postMessage({ type: 'closed' })
+    await vi.waitFor(() => expect(presenter.session.overlayOpen).toBe(false))
+    expect(presenter.isBlanked).toBe(false)
+  })
+
+  it.each([
+    [3, 1],
+    [0, 0],
+  ])('a ready notice with %i slides is answered with %i states', async (count, answers) => {
+    const presenter = usePresenterStore()
+    presenter.loadSlides(verses(count))
+    await presenter.openDisplayWindow()
+    await display.settle(2)
+    // One sender's messages arrive in order: the closed notice's own publish comes last.
+    display.channel.postMessage({ type: 'ready' })
+    display.channel.postMessage({ type: 'closed' })
+    await vi.waitFor(() => expect(presenter.session.overlayOpen).toBe(false))
+    const states = await display.settle(3 + answers)
+    expect(states).toHaveLength(3 + answers)
+  })
+
+  it('the mirror takes a state as received but never a plan', () => {
+    const presenter = usePresenterStore()
+    presenter.applyDisplayState({
+      type: 'state',
+      slides: verses(3),
+      currentIndex: 2,
+      isBlanked: true,
+      planId: 'plan-1',
+    })
+    expect(presenter.session).toMatchObject({ slides: verses(3), currentIndex: 2, planId: null })
+    expect(presenter.isBlanked).toBe(true)
+  })
+})

@@ -1,0 +1,215 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import type { ScriptureSlide } from '@/utils/presenterSlides'
+
+const verse = (n: number): ScriptureSlide => ({
+  source: 'scripture',
+  verseRef: `Genesis.1.${n}`,
+  text: `Verse ${n}`,
+  book: 'Genesis',
+  chapter: 1,
+  verse: n,
+})
+
+type Message = Record<string, unknown>
+type Answer = { ok: true; value: unknown } | { ok: false; error: string }
+
+/**
+ * The desktop host as the page sees it: every bridge message is recorded and answered by
+ * `answer`, which may hold a reply back (a promise) to play out what happens meanwhile.
+ */
+function installHost() {
+  const messages: Message[] = []
+  const host = {
+    messages,
+    minimized: false,
+    answer: (message: Message): Answer | Promise<Answer> => {
+      if (message.kind === 'window' && message.op === 'isMinimized') {
+        return { ok: true, value: host.minimized }
+      }
+      return { ok: true, value: null }
+    },
+    invoked: (cmd: string) => messages.filter((m) => m.kind === 'invoke' && m.cmd === cmd),
+    published: () =>
+      messages.filter(
+        (m) => m.kind === 'emit' && m.event === 'kovalin:presenter-display-state',
+      ) as { payload: { currentIndex: number; isBlanked: boolean }; target: string }[],
+    /** Delivers a shell event to the page the way the host does. */
+    send: (event: string, payload: unknown) => window.__kovalinShell!.dispatchEvent(event, payload),
+  }
+  const postMessage = vi.fn(async (message: Message) => {
+    messages.push(message)
+    return JSON.stringify(await host.answer(message))
+  })
+  window.webkit = { messageHandlers: { kovalin: { postMessage } } }
+  return host
+}
+
+/** A reply the test releases when it chooses. */
+function heldReply() {
+  let release: (answer: Answer) => void = () => undefined
+  const reply = new Promise<Answer>((resolve) => (release = resolve))
+  return { reply, release }
+}
+
+let host: ReturnType<typeof installHost>
+
+async function loadStore() {
+  vi.resetModules()
+  host = installHost()
+  const { createPinia, setActivePinia } = await import('pinia')
+  const { usePresenterStore } = await import('@/stores/presenter.store')
+  setActivePinia(createPinia())
+  return usePresenterStore()
+}
+
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0))
+const CLOSED = 'kovalin:presenter-display-closed'
+
+beforeEach(() => {
+  delete window.webkit
+})
+
+afterEach(() => {
+  vi.useRealTimers()
+  delete window.webkit
+})
+
+describe('the display window inside the desktop shell', () => {
+  it('listens before it opens, opens on the monitor, watches minimising and publishes', async () => {
+    const presenter = await loadStore()
+    presenter.loadSlides([verse(1), verse(2)])
+    presenter.toggleBlank()
+    const opening = heldReply()
+    host.answer = (message) =>
+      message.cmd === 'open_presenter_window' ? opening.reply : { ok: true, value: null }
+    const opened = presenter.openDisplayWindow(1)
+    await flush()
+    // A fast display announces itself before the command answers.
+    const before = host.published().length
+    host.send('kovalin:presenter-display-ready', { type: 'ready' })
+    expect(host.published()).toHaveLength(before + 1)
+    expect(presenter.session.displayWindowOpen).toBe(false)
+    opening.release({ ok: true, value: null })
+    await opened
+
+    expect(host.invoked('open_presenter_window')).toEqual([
+      {
+        kind: 'invoke',
+        cmd: 'open_presenter_window',
+        args: { url: '/#/presenter-display', monitorIndex: 1 },
+      },
+    ])
+    expect(host.messages).toContainEqual({ kind: 'window', op: 'watchResize' })
+    expect(presenter.session).toMatchObject({ displayWindowOpen: true, overlayOpen: false })
+    const last = host.published().at(-1)!
+    expect(last.target).toBe('presenter')
+    expect(last.payload).toMatchObject({ currentIndex: 0, isBlanked: false })
+  })
+
+  it('publishes the state current at 250, 750, 1500 and 3000 ms after opening', async () => {
+    const presenter = await loadStore()
+    presenter.loadSlides([verse(1), verse(2), verse(3)])
+    vi.useFakeTimers()
+    await presenter.openDisplayWindow()
+    const atOpen = host.published().length
+    presenter.goTo(2)
+    const afterMove = host.published().length
+    expect(afterMove).toBe(atOpen + 1)
+    for (const [elapsed, count] of [
+      [249, 0],
+      [1, 1],
+      [500, 2],
+      [750, 3],
+      [1500, 4],
+      [10000, 4],
+    ]) {
+      await vi.advanceTimersByTimeAsync(elapsed!)
+      expect(host.published().length - afterMove).toBe(count)
+    }
+    expect(host.published().at(-1)!.payload.currentIndex).toBe(2)
+  })
+
+  it('a ready event is answered even without slides', async () => {
+    const presenter = await loadStore()
+    await presenter.openDisplayWindow()
+    const before = host.published().length
+    host.send('kovalin:presenter-display-ready', { type: 'ready' })
+    expect(host.published()).toHaveLength(before + 1)
+  })
+
+  it('a refused open propagates and leaves the display closed', async () => {
+    const presenter = await loadStore()
+    host.answer = () => ({ ok: false, error: 'Presenter window URL is not allowed.' })
+    await expect(presenter.openDisplayWindow()).rejects.toThrow(
+      'Presenter window URL is not allowed.',
+    )
+    expect(presenter.session.displayWindowOpen).toBe(false)
+  })
+
+  it('re-opening ignores the old window’s closed notice and still hears later closes', async () => {
+    const presenter = await loadStore()
+    presenter.loadSlides([verse(1), verse(2)], null, 1, { clearOnDisplayClose: true })
+    await presenter.openDisplayWindow(0)
+    const reopening = heldReply()
+    host.answer = (message) =>
+      message.cmd === 'open_presenter_window' ? reopening.reply : { ok: true, value: null }
+    const reopened = presenter.openDisplayWindow(1)
+    await flush()
+    // The host replaces the old window: its closed notice arrives before the answer.
+    host.send(CLOSED, { type: 'closed' })
+    reopening.release({ ok: true, value: null })
+    await reopened
+    expect(presenter.session.displayWindowOpen).toBe(true)
+    expect(presenter.session.slides).toHaveLength(2)
+
+    // Later the window manager closes the new window.
+    host.send(CLOSED, { type: 'closed' })
+    expect(presenter.session.displayWindowOpen).toBe(false)
+    expect(presenter.session.slides).toEqual([])
+  })
+
+  it('a failed close keeps listening; a successful one ends the display', async () => {
+    const presenter = await loadStore()
+    presenter.loadSlides([verse(1)])
+    await presenter.openDisplayWindow()
+    host.answer = () => ({ ok: false, error: 'Main window not found' })
+    await expect(presenter.closeDisplayWindow()).rejects.toThrow('Main window not found')
+    expect(presenter.session.displayWindowOpen).toBe(true)
+    host.send(CLOSED, { type: 'closed' })
+    expect(presenter.session.displayWindowOpen).toBe(false)
+
+    host.answer = () => ({ ok: true, value: null })
+    await presenter.openDisplayWindow()
+    await presenter.closeDisplayWindow()
+    expect(host.invoked('close_presenter_window')).toHaveLength(2)
+    expect(presenter.session.displayWindowOpen).toBe(false)
+  })
+
+  it.each([
+    [true, false, 1],
+    [false, true, 0],
+  ])(
+    'a resize while minimised=%s leaves the display open=%s (%i closes)',
+    async (minimized, stillOpen, closes) => {
+      const presenter = await loadStore()
+      await presenter.openDisplayWindow()
+      host.minimized = minimized
+      host.send('kovalin:window-resized', { minimized })
+      await vi.waitFor(() => expect(host.invoked('close_presenter_window')).toHaveLength(closes))
+      await flush()
+      expect(presenter.session.displayWindowOpen).toBe(stillOpen)
+    },
+  )
+
+  it('after the display closes, resizes no longer close anything', async () => {
+    const presenter = await loadStore()
+    await presenter.openDisplayWindow()
+    await presenter.closeDisplayWindow()
+    await flush()
+    expect(host.messages).toContainEqual({ kind: 'window', op: 'unwatchResize' })
+    host.minimized = true
+    host.send('kovalin:window-resized', { minimized: true })
+    await flush()
+    expect(host.invoked('close_presenter_window')).toHaveLength(1)
+  })
+})
