@@ -10,6 +10,9 @@ keyring="dbus-run-session -- tests/support/with-keyring.sh"  # no keyring prompt
 $keyring node bench/desktop.bench.mjs
 echo "== Bible reader"
 $keyring node bench/bible_reader.bench.mjs
+echo "== Presenter go-live latency"
+# Reads the built UI, so no other build may replace it meanwhile.
+flock /tmp/kovalin-ui-dist.lock node bench/presenter-latency.bench.mjs
 if [[ -f bench/account-load.mjs ]]; then
   echo "== Local account service load"
   node bench/account-load.mjs
