@@ -13,6 +13,7 @@
 #include "app/runtime_settings.hpp"
 #include "app/stack_thread.hpp"
 #include "app/startup.hpp"
+#include "commands/presenter_commands.hpp"
 #include "secrets/secret_store.hpp"
 #include "shell/embedded_assets.hpp"
 #include "shell/gtk/gtk_shell.hpp"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     app::AppState state;
     state.secrets = std::make_unique<kovalin::secrets::SystemSecretStore>();
     (*shell)->set_command_handler(app::make_command_handler(context->commands, state));
+    (*shell)->set_window_event_handler(kovalin::commands::presenter_window_rules(**shell));
+    (*shell)->set_window_permissions(app::window_permissions());
 
     auto& desktop = **shell;
     desktop.run([&desktop, &state] {

@@ -4,6 +4,7 @@
 #include "app/config.hpp"
 #include "commands/bible_commands.hpp"
 #include "commands/note_commands.hpp"
+#include "commands/presenter_commands.hpp"
 #include "commands/secret_commands.hpp"
 #include "commands/update_commands.hpp"
 #include "commands/window_commands.hpp"
@@ -16,6 +17,7 @@ commands::CommandTable build_command_table() {
     commands::register_note_commands(table);
     commands::register_secret_commands(table);
     commands::register_window_commands(table);
+    commands::register_presenter_commands(table);
     commands::register_update_commands(table, {build::updater_public_key, std::string(version)});
     return table;
 }

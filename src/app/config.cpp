@@ -1,9 +1,11 @@
 #include "app/config.hpp"
 
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "app/build_settings.hpp"
+#include "commands/presenter_commands.hpp"
 
 namespace kovalin::app {
 
@@ -65,6 +67,16 @@ shell::WindowOptions main_window_options() {
     options.focused = true;
     options.centered = true;
     return options;
+}
+
+shell::WindowPermissions window_permissions() {
+    using Operation = shell::WindowOperation;
+    const std::set<Operation> every_window{Operation::IsMinimized, Operation::WatchResize, Operation::UnwatchResize,
+                                           Operation::Monitors};
+    std::set<Operation> main_window = every_window;
+    main_window.insert({Operation::StartDragging, Operation::Close, Operation::SetFullscreen});
+    return {{std::string(main_window_label), main_window},
+            {std::string(commands::presenter_window_label), every_window}};
 }
 
 }  // namespace kovalin::app

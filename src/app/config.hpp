@@ -6,6 +6,7 @@
 
 #include "app/build_settings.hpp"
 #include "app/runtime_settings.hpp"
+#include "shell/window_operations.hpp"
 #include "shell/window_types.hpp"
 
 namespace kovalin::app {
@@ -28,5 +29,9 @@ struct RemoteHosts {
 // connect-src also admits the services configured at start-up.
 [[nodiscard]] std::string content_security_policy(const RemoteHosts& hosts, const RuntimeSettings& settings = {});
 [[nodiscard]] shell::WindowOptions main_window_options();
+// What each window's page may ask of its own window: both may read their minimised state, follow
+// their resizes and list monitors; only the main window may drag, close or go full screen itself
+// (the host makes the display window full screen).
+[[nodiscard]] shell::WindowPermissions window_permissions();
 
 }  // namespace kovalin::app

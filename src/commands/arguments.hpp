@@ -46,8 +46,9 @@ struct is_optional<std::optional<T>> : std::true_type {};
                                                std::string_view explanation);
 [[nodiscard]] std::string describe(const Json& value);
 
+// bool counts as an unsigned integral type, but JSON keeps it apart from numbers.
 template <std::unsigned_integral T>
-std::expected<T, std::string> read_value(const Json& value) {
+requires(!std::same_as<T, bool>) std::expected<T, std::string> read_value(const Json& value) {
     constexpr auto width = std::numeric_limits<T>::digits;
     const std::string expected_text = "an unsigned " + std::to_string(width) + "-bit integer";
     if (value.is_number_integer()) {

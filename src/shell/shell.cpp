@@ -5,6 +5,7 @@
 
 #include "common/expected.hpp"
 #include "shell/event_names.hpp"
+#include "shell/monitor_records.hpp"
 
 namespace kovalin::shell {
 
@@ -63,6 +64,12 @@ std::expected<void, std::string> Shell::require_window(std::string_view label) c
     return std::unexpected(window_not_found_message(label));
 }
 
+std::expected<void, std::string> Shell::check_window_operation(std::string_view label,
+                                                               WindowOperation operation) const {
+    if (is_allowed(permissions_, label, operation)) return {};
+    return std::unexpected(refusal_message(label, operation));
+}
+
 std::expected<void, std::string> Shell::create_window(const WindowOptions& options) {
     if (options.label.empty()) return std::unexpected("a window label must not be empty");
     if (do_has_window(options.label))
@@ -90,6 +97,9 @@ std::expected<void, std::string> Shell::set_inner_size(std::string_view label, P
 }
 std::expected<void, std::string> Shell::set_position(std::string_view label, PhysicalPosition position) {
     return transform(require_window(label), [&] { do_set_position(label, position); });
+}
+std::expected<void, std::string> Shell::place_on_monitor(std::string_view label, const Monitor& monitor) {
+    return transform(require_window(label), [&] { do_place_on_monitor(label, monitor); });
 }
 std::expected<bool, std::string> Shell::is_minimized(std::string_view label) const {
     return transform(require_window(label), [&] { return do_is_minimized(label); });
@@ -122,8 +132,23 @@ void Shell::send_channel_message(std::string_view label, std::uint64_t channel_i
     if (do_has_window(label)) do_run_script(label, page_call("dispatchChannel", Json(channel_id), message));
 }
 
-void Shell::notify_window_event(std::string_view label, WindowEventKind kind) const {
-    if (window_event_handler_) window_event_handler_(label, kind);
+void Shell::notify_window_event(std::string_view label, WindowEventKind kind) {
+    // The handler may close the window whose record holds `label`.
+    const std::string own_label(label);
+    if (kind == WindowEventKind::Destroyed) {
+        if (const auto watcher = resize_watchers_.find(own_label); watcher != resize_watchers_.end())
+            resize_watchers_.erase(watcher);
+    }
+    if (kind == WindowEventKind::Resized && resize_watchers_.contains(own_label)) {
+        if (const auto minimized = is_minimized(own_label))
+            (void)emit_to(own_label, window_resized_event, Json{{"minimized", *minimized}});
+    }
+    if (window_event_handler_) window_event_handler_(own_label, kind);
+}
+
+void Shell::notify_monitors_changed(const std::vector<std::string>& labels_on_removed_monitor) {
+    for (const auto& label : labels_on_removed_monitor) notify_window_event(label, WindowEventKind::MonitorRemoved);
+    (void)emit(monitors_changed_event, Json());
 }
 
 void Shell::handle_script_message(std::string_view label, std::string_view page_uri, std::string_view message_text,
@@ -139,6 +164,7 @@ void Shell::handle_script_message(std::string_view label, std::string_view page_
     const auto& kind = message["kind"].get_ref<const std::string&>();
     if (kind == "invoke") return dispatch_invoke(own_label, message, std::move(reply));
     if (kind == "emit") return reply(reply_text(dispatch_emit(message)));
+    if (kind == "window") return reply(reply_text(dispatch_window_operation(own_label, message)));
     reply(reply_text(std::unexpected("invalid bridge message: unknown kind \"" + kind + "\"")));
 }
 
@@ -177,6 +203,43 @@ CommandResult Shell::dispatch_emit(const Json& message) {
         return std::unexpected("invalid bridge message: `target` must be a window label or null");
     if (!sent) return std::unexpected(sent.error());
     return Json();
+}
+
+CommandResult Shell::dispatch_window_operation(std::string_view label, const Json& message) {
+    const auto name = message.find("op");
+    if (name == message.end() || !name->is_string())
+        return std::unexpected("invalid bridge message: expected a string `op`");
+    const auto operation = parse_window_operation(name->get_ref<const std::string&>());
+    if (!operation)
+        return std::unexpected("invalid bridge message: unknown window operation \"" + name->get<std::string>() + "\"");
+    if (auto allowed = check_window_operation(label, *operation); !allowed) return std::unexpected(allowed.error());
+    return run_window_operation(label, *operation, message);
+}
+
+CommandResult Shell::run_window_operation(std::string_view label, WindowOperation operation, const Json& message) {
+    const auto answer_null = [](std::expected<void, std::string> done) {
+        return transform(std::move(done), [] { return Json(); });
+    };
+    switch (operation) {
+        case WindowOperation::IsMinimized:
+            return transform(is_minimized(label), [](bool minimized) { return Json(minimized); });
+        case WindowOperation::WatchResize:
+            return answer_null(transform(require_window(label), [&] { resize_watchers_.emplace(label); }));
+        case WindowOperation::UnwatchResize:
+            if (const auto watcher = resize_watchers_.find(label); watcher != resize_watchers_.end())
+                resize_watchers_.erase(watcher);
+            return Json();
+        case WindowOperation::Monitors: return monitor_records(monitors(), primary_monitor());
+        case WindowOperation::StartDragging: return answer_null(start_dragging(label));
+        case WindowOperation::Close: return answer_null(close_window(label));
+        case WindowOperation::SetFullscreen: {
+            const auto fullscreen = message.find("fullscreen");
+            if (fullscreen == message.end() || !fullscreen->is_boolean())
+                return std::unexpected("invalid bridge message: expected a boolean `fullscreen`");
+            return answer_null(set_fullscreen(label, fullscreen->get<bool>()));
+        }
+    }
+    return std::unexpected("invalid bridge message: unknown window operation");
 }
 
 }  // namespace kovalin::shell

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/json.hpp"
 #include "shell/navigation_policy.hpp"
+#include "shell/window_operations.hpp"
 #include "shell/window_types.hpp"
 
 namespace kovalin::shell {
@@ -57,6 +59,11 @@ public:
 
     void set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
     void set_window_event_handler(WindowEventHandler handler) { window_event_handler_ = std::move(handler); }
+    // Which window may use which operation of the "window" bridge message; none until set.
+    void set_window_permissions(WindowPermissions permissions) { permissions_ = std::move(permissions); }
+    // Fails with the refusal text when the window labelled `label` may not use `operation`.
+    [[nodiscard]] std::expected<void, std::string> check_window_operation(std::string_view label,
+                                                                          WindowOperation operation) const;
 
     [[nodiscard]] std::expected<void, std::string> create_window(const WindowOptions& options);
     [[nodiscard]] bool has_window(std::string_view label) const { return do_has_window(label); }
@@ -67,6 +74,10 @@ public:
     [[nodiscard]] std::expected<void, std::string> set_always_on_top(std::string_view label, bool on_top);
     [[nodiscard]] std::expected<void, std::string> set_inner_size(std::string_view label, PhysicalSize size);
     [[nodiscard]] std::expected<void, std::string> set_position(std::string_view label, PhysicalPosition position);
+    // Sizes and moves the window to cover `monitor` (converted with that monitor's scale). Called
+    // before the window is first shown, so it appears there; the backend remembers the monitor and
+    // reports MonitorRemoved when it goes.
+    [[nodiscard]] std::expected<void, std::string> place_on_monitor(std::string_view label, const Monitor& monitor);
     [[nodiscard]] std::expected<bool, std::string> is_minimized(std::string_view label) const;
     // Lets the user move an undecorated window by dragging the page (pointer must be down).
     [[nodiscard]] std::expected<void, std::string> start_dragging(std::string_view label);
@@ -89,7 +100,9 @@ public:
     void handle_script_message(std::string_view label, std::string_view page_uri, std::string_view message_text,
                                std::function<void(std::string)> reply);
     // Backends report window events here.
-    void notify_window_event(std::string_view label, WindowEventKind kind) const;
+    void notify_window_event(std::string_view label, WindowEventKind kind);
+    // Backends report monitor hot-plug here, with the windows placed on a monitor that went away.
+    void notify_monitors_changed(const std::vector<std::string>& labels_on_removed_monitor);
 
 protected:
     virtual std::expected<void, std::string> do_create_window(const WindowOptions& options) = 0;
@@ -101,6 +114,7 @@ protected:
     virtual void do_set_always_on_top(std::string_view label, bool on_top) = 0;
     virtual void do_set_inner_size(std::string_view label, PhysicalSize size) = 0;
     virtual void do_set_position(std::string_view label, PhysicalPosition position) = 0;
+    virtual void do_place_on_monitor(std::string_view label, const Monitor& monitor) = 0;
     [[nodiscard]] virtual bool do_is_minimized(std::string_view label) const = 0;
     virtual std::expected<void, std::string> do_start_dragging(std::string_view label) = 0;
     [[nodiscard]] virtual std::vector<Monitor> do_monitors() const = 0;
@@ -112,10 +126,15 @@ private:
     [[nodiscard]] std::expected<void, std::string> require_window(std::string_view label) const;
     void dispatch_invoke(std::string_view label, const Json& message, std::function<void(std::string)> reply);
     [[nodiscard]] CommandResult dispatch_emit(const Json& message);
+    [[nodiscard]] CommandResult dispatch_window_operation(std::string_view label, const Json& message);
+    [[nodiscard]] CommandResult run_window_operation(std::string_view label, WindowOperation operation,
+                                                     const Json& message);
 
     AppOrigins origins_;
     CommandHandler command_handler_;
     WindowEventHandler window_event_handler_;
+    WindowPermissions permissions_;
+    std::set<std::string, std::less<>> resize_watchers_;
 };
 
 [[nodiscard]] std::string window_not_found_message(std::string_view label);

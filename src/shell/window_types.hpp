@@ -21,6 +21,12 @@ struct PhysicalPosition {
     std::int32_t y = 0;
 };
 
+struct RgbColor {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+};
+
 struct WindowOptions {
     std::string label;
     std::string url;  // application-relative, e.g. "index.html" or "/#/presenter-display"
@@ -30,6 +36,7 @@ struct WindowOptions {
     bool resizable = true;
     bool decorated = true;
     bool transparent = false;
+    std::optional<RgbColor> background;  // painted by the web view before and behind the page
     bool always_on_top = false;
     bool visible = true;
     bool focused = true;
@@ -45,7 +52,9 @@ struct Monitor {
     bool is_primary = false;
 };
 
-enum class WindowEventKind { Resized, CloseRequested, Destroyed };
+// Resized also covers minimising and restoring. MonitorRemoved: the monitor the window was placed on
+// has gone.
+enum class WindowEventKind { Resized, CloseRequested, Destroyed, MonitorRemoved };
 
 // Runs on the event-loop thread.
 using WindowEventHandler = std::function<void(std::string_view label, WindowEventKind kind)>;

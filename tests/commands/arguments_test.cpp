@@ -96,15 +96,16 @@ TEST_F(CommandSurface, InvalidArgumentsNeverReachTheDatabase) {
 
 TEST_F(CommandSurface, ExtraKeysAreIgnoredAndUnknownCommandsRefused) {
     EXPECT_EQ(call("get_book_list", {{"translation", "KJV"}, {"anything", true}})->size(), 66u);
-    auto unknown = call("open_presenter_window", {{"url", "/#/presenter-display"}});
+    auto unknown = call("open_browser_window", {{"url", "/#/presenter-display"}});
     ASSERT_FALSE(unknown);
-    EXPECT_EQ(unknown.error(), "command open_presenter_window not found");
+    EXPECT_EQ(unknown.error(), "command open_browser_window not found");
 }
 
 TEST_F(CommandSurface, RegistersExactlyTheNativeCommandsOfThisBuild) {
     for (const char* name :
          {"search_verses", "get_chapter", "get_book_list", "get_verse", "save_local_note", "load_local_note",
-          "list_local_notes", "delete_local_note", "read_secret", "write_secret", "delete_secret", "start_window_drag"})
+          "list_local_notes", "delete_local_note", "read_secret", "write_secret", "delete_secret", "start_window_drag",
+          "get_display_monitors", "open_presenter_window", "close_presenter_window", "set_fullscreen"})
         EXPECT_TRUE(table.contains(name)) << name;
     EXPECT_THROW(table.add("get_chapter", {}), std::logic_error);
 }

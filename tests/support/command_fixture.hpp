@@ -6,6 +6,7 @@
 
 #include "app/app_state.hpp"
 #include "app/commands.hpp"
+#include "app/config.hpp"
 #include "db/schema.hpp"
 #include "support/fake_shell.hpp"
 #include "support/temp_database.hpp"
@@ -18,10 +19,16 @@ protected:
         auto connection = db::open_local_database(directory.path() / db::database_file_name);
         if (!connection) throw std::runtime_error(connection.error());
         state.database = std::make_unique<db::DatabaseHandle>(std::move(*connection));
+        shell.set_window_permissions(app::window_permissions());
     }
 
     shell::CommandResult call(std::string_view name, const Json& args = Json::object()) {
-        const commands::CommandContext context{shell, "main", state.database.get(), state.secrets.get()};
+        return call_from("main", name, args);
+    }
+
+    // As the page in the window labelled `label` would call it.
+    shell::CommandResult call_from(std::string_view label, std::string_view name, const Json& args = Json::object()) {
+        const commands::CommandContext context{shell, label, state.database.get(), state.secrets.get()};
         return table.invoke(name, args, context);
     }
 

@@ -15,6 +15,17 @@ void FakeShell::do_close_window(std::string_view label) {
     notify_window_event(closed, shell::WindowEventKind::Destroyed);
 }
 
+void FakeShell::minimize(std::string_view label) {
+    find(label).minimized = true;
+    notify_window_event(label, shell::WindowEventKind::Resized);
+}
+
+void FakeShell::close_by_user(std::string_view label) {
+    const std::string closed(label);
+    notify_window_event(closed, shell::WindowEventKind::CloseRequested);
+    if (has_window(closed)) do_close_window(closed);
+}
+
 void FakeShell::do_run_script(std::string_view label, const std::string& script) {
     scripts.push_back(std::string(label) + "\n" + script);
 }

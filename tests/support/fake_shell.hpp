@@ -17,6 +17,14 @@ struct PageCall {
     Json second;
 };
 
+// A window with nothing but a label and a page.
+[[nodiscard]] inline shell::WindowOptions plain_window(std::string label) {
+    shell::WindowOptions options;
+    options.label = std::move(label);
+    options.url = "index.html";
+    return options;
+}
+
 class FakeShell final : public shell::Shell {
 public:
     struct Window {
@@ -27,6 +35,7 @@ public:
         bool focused = false;
         shell::PhysicalSize size;
         shell::PhysicalPosition position;
+        int drags = 0;
     };
 
     std::vector<shell::Monitor> scripted_monitors;
@@ -35,6 +44,10 @@ public:
     std::filesystem::path data_dir = "/tmp";
 
     [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override { return data_dir; }
+    // What the window manager does: the state changes, then the shell hears of it.
+    void minimize(std::string_view label);
+    void close_by_user(std::string_view label);
+
     // The dispatch calls the pages received, parsed back from the recorded scripts.
     [[nodiscard]] std::vector<PageCall> page_calls() const;
     // Answers one bridge message synchronously, as a page at `page_uri` would see it.
@@ -56,7 +69,14 @@ protected:
     [[nodiscard]] bool do_is_minimized(std::string_view label) const override {
         return windows.find(label)->second.minimized;
     }
-    std::expected<void, std::string> do_start_dragging(std::string_view) override { return {}; }
+    void do_place_on_monitor(std::string_view label, const shell::Monitor& monitor) override {
+        find(label).size = monitor.size;
+        find(label).position = monitor.position;
+    }
+    std::expected<void, std::string> do_start_dragging(std::string_view label) override {
+        ++find(label).drags;
+        return {};
+    }
     [[nodiscard]] std::vector<shell::Monitor> do_monitors() const override { return scripted_monitors; }
     void do_run_script(std::string_view label, const std::string& script) override;
     [[nodiscard]] std::vector<std::string> do_window_labels() const override;

@@ -35,10 +35,20 @@ export type UpdateInstallEvent =
   | { event: 'Installing' }
   | { event: 'Finished' }
 
+/** A monitor as the host lists it, in the system's monitor order (sizes in physical pixels). */
+export interface MonitorRecord {
+  /** The system's name, or "Display N" (1-based position) when it gives only a placeholder. */
+  name: string
+  width: number
+  height: number
+  scaleFactor: number
+  isPrimary: boolean
+}
+
 /** The only key the native secret commands accept. */
 export const REFRESH_TOKEN_SECRET_KEY = 'kovalin:rt'
 
-type NoArgs = Record<string, never>
+export type NoArgs = Record<string, never>
 
 /**
  * Every native command with its argument record and its result.
@@ -69,6 +79,12 @@ export interface NativeCommands {
     result: UpdateInstallResult
   }
   start_window_drag: { args: NoArgs; result: null }
+  get_display_monitors: { args: NoArgs; result: MonitorRecord[] }
+  /** Only "/#/presenter-display" is accepted; `monitorIndex` out of range means the first monitor. */
+  open_presenter_window: { args: { url: string; monitorIndex?: number | null }; result: null }
+  close_presenter_window: { args: NoArgs; result: null }
+  /** Main window only. */
+  set_fullscreen: { args: { fullscreen: boolean }; result: null }
 }
 
 export type CommandName = keyof NativeCommands

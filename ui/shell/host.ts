@@ -13,6 +13,7 @@ declare global {
 export type HostMessage =
   | { kind: 'invoke'; cmd: string; args: Record<string, unknown> }
   | { kind: 'emit'; event: string; payload: unknown; target: string | null }
+  | ({ kind: 'window'; op: string } & Record<string, unknown>)
 
 /** Error text of a failed command or of the bridge itself, as the host gave it. */
 export class ShellError extends Error {

@@ -6,6 +6,8 @@ export { emit, listen, unlisten, isValidEventName } from './events'
 export type { EventHandler, UnlistenFn } from './events'
 export { currentWindowLabel, isDesktopShell, ShellError } from './host'
 export { invoke } from './invoke'
+export { windowOperation, WINDOW_RESIZED_EVENT, MONITORS_CHANGED_EVENT } from './window'
+export type { WindowOperations, WindowOperationName, WindowResizedPayload } from './window'
 export * from './commands'
 
 declare global {

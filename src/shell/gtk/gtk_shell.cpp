@@ -31,7 +31,9 @@ struct GtkShell::NativeWindow {
     GObjectPtr<WebKitUserContentManager> content_manager;
     int width = 0;
     int height = 0;
-    bool drop_pending = false;  // something was dropped on the view; a load it starts is refused
+    bool minimized = false;
+    GObjectPtr<GdkMonitor> placed_monitor;  // the monitor the window was placed on, if any
+    bool drop_pending = false;              // something was dropped on the view; a load it starts is refused
 };
 
 namespace {
@@ -155,6 +157,46 @@ gboolean on_configure_event(GtkWidget*, GdkEventConfigure* event, gpointer data)
     return FALSE;
 }
 
+// Minimising sends no configure event, so the iconified flag is the only news of it.
+gboolean on_window_state_event(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* window = static_cast<GtkShell::NativeWindow*>(data);
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
+    window->minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    window->shell->notify_window_event(window->label, WindowEventKind::Resized);
+    return FALSE;
+}
+
+// window.close() in the page.
+void on_view_close(WebKitWebView*, gpointer data) {
+    auto* window = static_cast<GtkShell::NativeWindow*>(data);
+    (void)window->shell->close_window(window->label);
+}
+
+Monitor to_monitor(GdkMonitor* monitor) {
+    GdkRectangle geometry{};
+    gdk_monitor_get_geometry(monitor, &geometry);
+    const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    const char* model = gdk_monitor_get_model(monitor);
+    return Monitor{
+        model != nullptr ? std::optional<std::string>(model) : std::nullopt,
+        {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)},
+        {geometry.x * scale, geometry.y * scale},
+        static_cast<double>(scale),
+        gdk_monitor_is_primary(monitor) != FALSE};
+}
+
+// The GDK monitor a record describes: same physical position and size.
+GdkMonitor* find_gdk_monitor(GdkDisplay* display, const Monitor& wanted) {
+    for (int index = 0; index < gdk_display_get_n_monitors(display); ++index) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, index);
+        const Monitor known = to_monitor(monitor);
+        if (known.position.x == wanted.position.x && known.position.y == wanted.position.y &&
+            known.size.width == wanted.size.width && known.size.height == wanted.size.height)
+            return monitor;
+    }
+    return nullptr;
+}
+
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
     auto* context = static_cast<GtkShell::Context*>(data);
     return context->automation_view != nullptr ? WEBKIT_WEB_VIEW(context->automation_view) : nullptr;
@@ -201,6 +243,7 @@ GtkShell::GtkShell(GtkShellOptions options)
       context_(std::make_unique<Context>()) {}
 
 GtkShell::~GtkShell() {
+    if (GdkDisplay* display = gdk_display_get_default()) g_signal_handlers_disconnect_by_data(display, this);
     for (auto& [label, window] : windows_)
         if (window->window != nullptr) disconnect_window(*window);
 }
@@ -220,6 +263,15 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::create(GtkShellO
     WebKitWebContext* web_context = shell->context_->web_context.get();
     webkit_web_context_register_uri_scheme(web_context, std::string(app_scheme).c_str(), on_scheme_request,
                                            &shell->assets_, nullptr);
+    GdkDisplay* display = gdk_display_get_default();
+    g_signal_connect(display, "monitor-added", G_CALLBACK(+[](GdkDisplay*, GdkMonitor*, gpointer data) {
+                         static_cast<GtkShell*>(data)->on_monitors_changed(nullptr);
+                     }),
+                     shell.get());
+    g_signal_connect(display, "monitor-removed", G_CALLBACK(+[](GdkDisplay*, GdkMonitor* removed, gpointer data) {
+                         static_cast<GtkShell*>(data)->on_monitors_changed(removed);
+                     }),
+                     shell.get());
     if (!shell->options_.icon_resource.empty()) set_default_icon(shell->options_.icon_resource);
     if (shell->options_.automation) {
         webkit_web_context_set_automation_allowed(web_context, TRUE);
@@ -295,6 +347,10 @@ std::expected<void, std::string> GtkShell::do_create_window(const WindowOptions&
     gtk_window_set_keep_above(GTK_WINDOW(window), options.always_on_top);
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), options.skip_taskbar);
     if (options.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    if (options.background) {
+        const GdkRGBA colour{options.background->red, options.background->green, options.background->blue, 1};
+        webkit_web_view_set_background_color(native->view, &colour);
+    }
     if (options.transparent && gdk_screen_is_composited(gtk_widget_get_screen(window))) {
         if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
             gtk_widget_set_visual(window, visual);
@@ -310,6 +366,8 @@ std::expected<void, std::string> GtkShell::do_create_window(const WindowOptions&
 
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), native.get());
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure_event), native.get());
+    g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state_event), native.get());
+    g_signal_connect(native->view, "close", G_CALLBACK(on_view_close), native.get());
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                          auto* destroyed = static_cast<NativeWindow*>(data);
                          destroyed->shell->forget_destroyed_window(destroyed);
@@ -357,7 +415,12 @@ void GtkShell::do_close_window(std::string_view label) {
     if (windows_.empty()) gtk_main_quit();
 }
 
-void GtkShell::do_show_window(std::string_view label) { gtk_widget_show_all(find(label)->window); }
+void GtkShell::do_show_window(std::string_view label) {
+    NativeWindow* window = find(label);
+    gtk_widget_show_all(window->window);
+    // Keys go to the page at once (the display window answers the arrow keys and Escape).
+    gtk_widget_grab_focus(GTK_WIDGET(window->view));
+}
 
 void GtkShell::do_focus_window(std::string_view label) { gtk_window_present(GTK_WINDOW(find(label)->window)); }
 
@@ -382,9 +445,30 @@ void GtkShell::do_set_position(std::string_view label, PhysicalPosition position
     gtk_window_move(GTK_WINDOW(window), position.x / scale, position.y / scale);
 }
 
-bool GtkShell::do_is_minimized(std::string_view label) const {
-    GdkWindow* surface = gtk_widget_get_window(find(label)->window);
-    return surface != nullptr && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+void GtkShell::do_place_on_monitor(std::string_view label, const Monitor& monitor) {
+    NativeWindow* native = find(label);
+    auto* window = GTK_WINDOW(native->window);
+    // GDK geometry is logical; the record is physical, in the target monitor's own scale.
+    const double scale = std::max(1.0, monitor.scale_factor);
+    const int width = static_cast<int>(std::lround(monitor.size.width / scale));
+    const int height = static_cast<int>(std::lround(monitor.size.height / scale));
+    // Before the first show this decides where the window maps; full screen then stays there. A
+    // fixed-size window keeps its first size unless it is sized here too.
+    gtk_window_move(window, static_cast<int>(std::lround(monitor.position.x / scale)),
+                    static_cast<int>(std::lround(monitor.position.y / scale)));
+    gtk_window_set_default_size(window, width, height);
+    gtk_window_resize(window, width, height);
+    GdkMonitor* placed = find_gdk_monitor(gtk_widget_get_display(native->window), monitor);
+    native->placed_monitor.reset(placed != nullptr ? GDK_MONITOR(g_object_ref(placed)) : nullptr);
+}
+
+bool GtkShell::do_is_minimized(std::string_view label) const { return find(label)->minimized; }
+
+void GtkShell::on_monitors_changed(GdkMonitor* removed) {
+    std::vector<std::string> displaced;
+    for (const auto& [label, window] : windows_)
+        if (removed != nullptr && window->placed_monitor.get() == removed) displaced.push_back(label);
+    notify_monitors_changed(displaced);
 }
 
 std::expected<void, std::string> GtkShell::do_start_dragging(std::string_view label) {
@@ -403,19 +487,7 @@ std::vector<Monitor> GtkShell::do_monitors() const {
     std::vector<Monitor> monitors;
     GdkDisplay* display = gdk_display_get_default();
     const int count = display != nullptr ? gdk_display_get_n_monitors(display) : 0;
-    for (int index = 0; index < count; ++index) {
-        GdkMonitor* monitor = gdk_display_get_monitor(display, index);
-        GdkRectangle geometry{};
-        gdk_monitor_get_geometry(monitor, &geometry);
-        const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
-        const char* model = gdk_monitor_get_model(monitor);
-        monitors.push_back(Monitor{
-            model != nullptr ? std::optional<std::string>(model) : std::nullopt,
-            {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)},
-            {geometry.x * scale, geometry.y * scale},
-            static_cast<double>(scale),
-            gdk_monitor_is_primary(monitor) != FALSE});
-    }
+    for (int index = 0; index < count; ++index) monitors.push_back(to_monitor(gdk_display_get_monitor(display, index)));
     return monitors;
 }
 

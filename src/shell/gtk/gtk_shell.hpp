@@ -14,6 +14,8 @@
 #include "shell/assets.hpp"
 #include "shell/shell.hpp"
 
+using GdkMonitor = struct _GdkMonitor;
+
 namespace kovalin::shell::gtk {
 
 struct GtkShellOptions {
@@ -53,6 +55,7 @@ protected:
     void do_set_always_on_top(std::string_view label, bool on_top) override;
     void do_set_inner_size(std::string_view label, PhysicalSize size) override;
     void do_set_position(std::string_view label, PhysicalPosition position) override;
+    void do_place_on_monitor(std::string_view label, const Monitor& monitor) override;
     [[nodiscard]] bool do_is_minimized(std::string_view label) const override;
     std::expected<void, std::string> do_start_dragging(std::string_view label) override;
     [[nodiscard]] std::vector<Monitor> do_monitors() const override;
@@ -63,6 +66,9 @@ private:
     explicit GtkShell(GtkShellOptions options);
     [[nodiscard]] NativeWindow* find(std::string_view label) const;
     void forget_destroyed_window(NativeWindow* destroyed);
+    // GDK hot-plug: reports what was placed on `removed` (null when a monitor was added) to the
+    // window rules and tells the pages to list the monitors again.
+    void on_monitors_changed(GdkMonitor* removed);
     [[nodiscard]] std::string page_url(std::string_view relative_url) const;
 
     GtkShellOptions options_;

@@ -9,17 +9,21 @@ import commandNames from '@/shell/commandNames.json'
  */
 const declaredCommands: Record<CommandName, true> = {
   check_app_update: true,
+  close_presenter_window: true,
   delete_local_note: true,
   delete_secret: true,
   get_book_list: true,
   get_chapter: true,
+  get_display_monitors: true,
   get_verse: true,
   install_app_update: true,
   list_local_notes: true,
   load_local_note: true,
+  open_presenter_window: true,
   read_secret: true,
   save_local_note: true,
   search_verses: true,
+  set_fullscreen: true,
   start_window_drag: true,
   write_secret: true,
 }

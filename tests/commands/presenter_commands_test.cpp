@@ -1,0 +1,205 @@
+// The display window commands and the window-event rules, on the fake shell with scripted monitors.
+
+#include "commands/presenter_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/command_fixture.hpp"
+
+namespace kovalin::testing {
+namespace {
+
+const Json display_url{{"url", "/#/presenter-display"}};
+
+Json open_args(std::optional<std::uint64_t> index) {
+    Json args = display_url;
+    if (index) args["monitorIndex"] = *index;
+    return args;
+}
+
+class PresenterDisplay : public CommandFixture {
+protected:
+    PresenterDisplay() {
+        shell.scripted_monitors = {
+            shell::Monitor{"Operator", {1920, 1080}, {0, 0}, 1.0, true},
+            shell::Monitor{"  Projector  ", {2560, 1440}, {1920, 0}, 2.0, false},
+        };
+        shell.set_window_event_handler(commands::presenter_window_rules(shell));
+        EXPECT_TRUE(shell.create_window(app::main_window_options()));
+    }
+
+    void open(std::optional<std::uint64_t> index = 1) { ASSERT_TRUE(call("open_presenter_window", open_args(index))); }
+
+    [[nodiscard]] std::size_t display_closed_events() const {
+        std::size_t count = 0;
+        for (const auto& page_call : shell.page_calls())
+            if (page_call.first == "kovalin:presenter-display-closed" && page_call.label == "main") {
+                EXPECT_EQ(page_call.second, (Json{{"type", "closed"}}));
+                ++count;
+            }
+        return count;
+    }
+
+    [[nodiscard]] const FakeShell::Window& display() const { return shell.windows.at("presenter"); }
+};
+
+TEST_F(PresenterDisplay, ListsMonitorRecordsInSystemOrder) {
+    const auto monitors = call("get_display_monitors");
+    ASSERT_TRUE(monitors);
+    EXPECT_EQ(monitors->dump(),
+              R"([{"name":"Operator","width":1920,"height":1080,"scaleFactor":1.0,"isPrimary":true},)"
+              R"({"name":"Projector","width":2560,"height":1440,"scaleFactor":2.0,"isPrimary":false}])");
+}
+
+TEST_F(PresenterDisplay, OpensCoveringTheTargetMonitorFullScreenOnTopShownAndFocused) {
+    open(1);
+    const auto& window = display();
+    EXPECT_EQ(window.options.url, "/#/presenter-display");
+    EXPECT_EQ(window.options.title, "Kovalin Presenter");
+    EXPECT_FALSE(window.options.decorated);
+    EXPECT_FALSE(window.options.resizable);
+    EXPECT_FALSE(window.options.transparent);
+    ASSERT_TRUE(window.options.background.has_value());
+    EXPECT_EQ(window.options.background->red + window.options.background->green + window.options.background->blue, 0);
+    EXPECT_EQ(window.position.x, 1920);
+    EXPECT_EQ(window.size.width, 2560u);
+    EXPECT_EQ(window.size.height, 1440u);
+    EXPECT_TRUE(window.fullscreen);
+    EXPECT_TRUE(window.always_on_top);
+    EXPECT_TRUE(window.focused);
+}
+
+TEST_F(PresenterDisplay, TargetMonitorRules) {
+    struct Case {
+        std::vector<shell::Monitor> monitors;
+        std::optional<std::uint64_t> index;
+        std::int32_t x;
+        std::uint32_t width;
+    };
+    const shell::Monitor only{"Only", {1280, 1024}, {0, 0}, 1.0, true};
+    const auto two = shell.scripted_monitors;
+    const Case cases[] = {
+        {two, 1, 1920, 2560}, {two, 0, 0, 1920}, {two, 7, 0, 1920}, {two, std::nullopt, 0, 1920},
+        {{only}, 1, 0, 1280}, {{}, 1, 0, 0},  // no monitor: created without the size and position step
+    };
+    for (const auto& [monitors, index, x, width] : cases) {
+        shell.scripted_monitors = monitors;
+        open(index);
+        EXPECT_EQ(display().position.x, x) << index.value_or(999);
+        EXPECT_EQ(display().size.width, width) << index.value_or(999);
+        EXPECT_TRUE(display().fullscreen);
+    }
+}
+
+TEST_F(PresenterDisplay, MonitorIndexNullMeansNoIndex) {
+    ASSERT_TRUE(call("open_presenter_window", {{"url", "/#/presenter-display"}, {"monitorIndex", nullptr}}));
+    EXPECT_EQ(display().position.x, 0);
+    const auto negative = call("open_presenter_window", {{"url", "/#/presenter-display"}, {"monitorIndex", -1}});
+    ASSERT_FALSE(negative);
+    EXPECT_TRUE(negative.error().starts_with("invalid args `monitorIndex` for command `open_presenter_window`"))
+        << negative.error();
+}
+
+TEST_F(PresenterDisplay, RefusesEveryOtherUrlAndTouchesNothing) {
+    open(1);
+    for (const char* url : {"/#/presenter-display?x=1", "#/presenter-display", "/#/presenter-display/",
+                            "https://example.org/#/presenter-display", ""}) {
+        const auto refused = call("open_presenter_window", {{"url", url}, {"monitorIndex", 0}});
+        ASSERT_FALSE(refused) << url;
+        EXPECT_EQ(refused.error(), "Presenter window URL is not allowed.");
+    }
+    EXPECT_EQ(display().position.x, 1920);
+    EXPECT_EQ(display_closed_events(), 0u);
+}
+
+TEST_F(PresenterDisplay, ReplacementEndsWithOneDisplayAndOneClosedEvent) {
+    open(1);
+    open(0);
+    EXPECT_EQ(shell.windows.size(), 2u);
+    EXPECT_EQ(display().position.x, 0);
+    EXPECT_EQ(display_closed_events(), 1u);
+}
+
+TEST_F(PresenterDisplay, CloseAnswersNullWithOrWithoutADisplay) {
+    EXPECT_TRUE(call("close_presenter_window")->is_null());
+    EXPECT_EQ(display_closed_events(), 0u);
+    open();
+    EXPECT_TRUE(call_from("presenter", "close_presenter_window")->is_null());
+    EXPECT_FALSE(shell.has_window("presenter"));
+    EXPECT_EQ(display_closed_events(), 1u);
+}
+
+TEST_F(PresenterDisplay, SetFullscreenActsOnTheMainWindowOnly) {
+    ASSERT_TRUE(call("set_fullscreen", {{"fullscreen", true}}));
+    EXPECT_TRUE(shell.windows.at("main").fullscreen);
+    ASSERT_TRUE(call("set_fullscreen", {{"fullscreen", false}}));
+    EXPECT_FALSE(shell.windows.at("main").fullscreen);
+    EXPECT_FALSE(call("set_fullscreen", {{"fullscreen", 1}}));
+    ASSERT_TRUE(shell.close_window("main"));
+    EXPECT_EQ(call("set_fullscreen", {{"fullscreen", true}}).error(), "Main window not found");
+}
+
+// Each rule from a fresh main window and an open display.
+TEST_F(PresenterDisplay, WindowEventRules) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeShell&)> event;
+        bool display_stays;
+        bool main_stays;
+        std::size_t closed_events;
+    };
+    const Case cases[] = {
+        {"display minimised", [](FakeShell& s) { s.minimize("presenter"); }, false, true, 1},
+        {"main minimised", [](FakeShell& s) { s.minimize("main"); }, false, true, 1},
+        {"main resized, not minimised",
+         [](FakeShell& s) { s.notify_window_event("main", shell::WindowEventKind::Resized); }, true, true, 0},
+        {"display resized, not minimised",
+         [](FakeShell& s) { s.notify_window_event("presenter", shell::WindowEventKind::Resized); }, true, true, 0},
+        // The display goes first, while the main window can still hear of it.
+        {"main closed by the user", [](FakeShell& s) { s.close_by_user("main"); }, false, false, 1},
+        {"main close requested",
+         [](FakeShell& s) { s.notify_window_event("main", shell::WindowEventKind::CloseRequested); }, false, true, 1},
+        // No window is left to hear the display close.
+        {"main destroyed", [](FakeShell& s) { ASSERT_TRUE(s.close_window("main")); }, false, false, 0},
+        {"display closed by the user", [](FakeShell& s) { s.close_by_user("presenter"); }, false, true, 1},
+        {"display close requested only",
+         [](FakeShell& s) { s.notify_window_event("presenter", shell::WindowEventKind::CloseRequested); }, true, true,
+         0},
+        {"display's monitor removed", [](FakeShell& s) { s.notify_monitors_changed({"presenter"}); }, false, true, 1},
+        {"main's monitor removed", [](FakeShell& s) { s.notify_monitors_changed({"main"}); }, true, true, 0},
+        {"other window minimised",
+         [](FakeShell& s) {
+             ASSERT_TRUE(s.create_window(plain_window("other")));
+             s.minimize("other");
+         },
+         true, true, 0},
+    };
+    for (const auto& [name, event, display_stays, main_stays, closed_events] : cases) {
+        SCOPED_TRACE(name);
+        shell.windows.clear();
+        shell.scripts.clear();
+        ASSERT_TRUE(shell.create_window(app::main_window_options()));
+        open();
+        event(shell);
+        EXPECT_EQ(shell.has_window("presenter"), display_stays);
+        EXPECT_EQ(shell.has_window("main"), main_stays);
+        std::size_t closed = 0;
+        for (const auto& page_call : shell.page_calls())
+            closed += page_call.first == "kovalin:presenter-display-closed" ? 1 : 0;
+        EXPECT_EQ(closed, closed_events);
+    }
+}
+
+TEST_F(PresenterDisplay, MonitorChangesReachEveryWindowAfterTheDisplayCloses) {
+    open();
+    shell.notify_monitors_changed({"presenter"});
+    const auto page_calls = shell.page_calls();
+    ASSERT_EQ(page_calls.size(), 2u);
+    EXPECT_EQ(page_calls[0].first, "kovalin:presenter-display-closed");
+    EXPECT_EQ(page_calls[1].first, "kovalin:monitors-changed");
+    EXPECT_EQ(page_calls[1].label, "main");
+    EXPECT_TRUE(page_calls[1].second.is_null());
+}
+
+}  // namespace
+}  // namespace kovalin::testing
