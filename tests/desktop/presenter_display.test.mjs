@@ -259,7 +259,10 @@ describe('an operator with a display on the second monitor', () => {
     const display = await openDisplay(app, 1);
     await operate(app, 'toggleBlank');
     await waitForDisplayText(app, display, null, 'the display to blank');
-    await app.session.pressKey(ESCAPE);
+    // The key closes the window it was sent to, so the driver may report the window gone.
+    await app.session.pressKey(ESCAPE).catch((failure) => {
+      if (!/no such window/.test(failure.message)) throw failure;
+    });
     await assertDisplayClosed(app);
   });
 

@@ -156,20 +156,20 @@ function readLog(file) {
 }
 
 // What the X server and the window manager really did with a window, and the user's actions on
-// it through the window manager. Window ids are xdotool's decimal ids.
+// it through the window manager. Window ids are the window manager's hexadecimal ids.
 export function x11Windows(display) {
   const run = (tool, args) =>
     execFileSync(tool, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
-  const hex = (id) => `0x${Number(id).toString(16)}`;
   const property = (id, name) => run('xprop', ['-id', id, name]).split('=').slice(1).join('=').trim();
   return {
-    // Every client window with exactly this title, mapped or not.
+    // The managed windows with exactly this title, minimised ones included (GTK's hidden client
+    // leader window carries the title too, but the window manager does not manage it).
     named(title) {
-      try {
-        return run('xdotool', ['search', '--name', `^${title}$`]).split('\n').filter(Boolean);
-      } catch {
-        return []; // xdotool answers "none found" with a failure status
-      }
+      return run('wmctrl', ['-l'])
+        .split('\n')
+        .map((line) => /^(0x[0-9a-f]+)\s+\S+\s+\S+\s(.*)$/.exec(line))
+        .filter((match) => match?.[2] === title)
+        .map(([, id]) => id);
     },
     geometry(id) {
       const info = run('xwininfo', ['-id', id]);
@@ -194,11 +194,11 @@ export function x11Windows(display) {
       run('xdotool', ['windowminimize', id]);
     },
     activate(id) {
-      run('wmctrl', ['-i', '-a', hex(id)]);
+      run('wmctrl', ['-i', '-a', id]);
     },
     // The window manager's close, as the title bar button or Alt+F4 would ask for it.
     requestClose(id) {
-      run('wmctrl', ['-i', '-c', hex(id)]);
+      run('wmctrl', ['-i', '-c', id]);
     },
   };
 }
