@@ -15,7 +15,10 @@ ctest --test-dir build --output-on-failure
 
 echo "== Desktop end-to-end tests (real binary, Xvfb, WebKitWebDriver)"
 # On a private session bus with an unlocked keyring, so no keyring prompt can stall the app.
-KOVALIN_BINARY="$repo_root/build/src/kovalin" dbus-run-session -- tests/support/with-keyring.sh node --test tests/desktop/
+KOVALIN_BINARY="$repo_root/build/src/kovalin" dbus-run-session -- tests/support/with-keyring.sh node --test tests/desktop/*.test.mjs
+
+echo "== Two-monitor display tests (real binary, Xorg dummy driver + openbox as root, WebKitWebDriver)"
+KOVALIN_BINARY="$repo_root/build/src/kovalin" dbus-run-session -- tests/support/with-keyring.sh node --test tests/desktop/two_monitors/
 
 echo "== Local account service tests"
 npm --prefix services/account test

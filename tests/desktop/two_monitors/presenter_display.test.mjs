@@ -5,9 +5,9 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { invokeCommand, unreachableServiceEnvironment } from './kovalin.mjs';
+import { invokeCommand, unreachableServiceEnvironment } from '../kovalin.mjs';
 import { MONITOR_HEIGHT, MONITOR_WIDTH, startTwoMonitorDisplay, x11Windows, xrandr } from './twoMonitors.mjs';
-import { Session, startDriver, temporaryDataHome, waitFor } from './webdriver.mjs';
+import { Session, startDriver, temporaryDataHome, waitFor } from '../webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const DISPLAY_TITLE = 'Kovalin Presenter';

@@ -6,7 +6,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startXServer, waitFor } from './webdriver.mjs';
+import { startXServer, waitFor } from '../webdriver.mjs';
 
 export const MONITOR_WIDTH = 1920;
 export const MONITOR_HEIGHT = 1080;
