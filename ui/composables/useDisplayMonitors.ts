@@ -1,11 +1,17 @@
-import { onMounted, ref } from 'vue'
+import { onMounted, onScopeDispose, ref } from 'vue'
 import {
   fallbackMonitor,
   monitorsFromShell,
   preselectedMonitorIndex,
   type DisplayMonitor,
 } from '@/utils/displayMonitors'
-import { getDisplayMonitors, isDesktopShell, shellMonitors } from '@/stores/presenterHost'
+import {
+  getDisplayMonitors,
+  isDesktopShell,
+  listenQuietly,
+  MONITORS_CHANGED_EVENT,
+  shellMonitors,
+} from '@/stores/presenterHost'
 
 function screenFacts() {
   if (typeof window === 'undefined') return {}
@@ -43,6 +49,11 @@ export function useDisplayMonitors() {
   }
 
   onMounted(() => void detectMonitors())
+  // A monitor plugged in or removed changes what the operator can choose from.
+  const stopListening = isDesktopShell
+    ? listenQuietly(MONITORS_CHANGED_EVENT, () => void detectMonitors())
+    : null
+  onScopeDispose(() => stopListening?.())
 
   return { monitors, selectedMonitorIndex, loading, detectMonitors }
 }

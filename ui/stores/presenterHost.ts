@@ -1,18 +1,19 @@
-import { emit, invoke, isDesktopShell, listen, type UnlistenFn } from '@/shell'
-import { postToHost, type HostMessage } from '@/shell/host'
+import {
+  emit,
+  invoke,
+  isDesktopShell,
+  listen,
+  MONITORS_CHANGED_EVENT,
+  windowOperation,
+  WINDOW_RESIZED_EVENT,
+  type UnlistenFn,
+} from '@/shell'
 import type { DisplayMonitor, ShellMonitor } from '@/utils/displayMonitors'
 import { DISPLAY_WINDOW_URL } from './presenterChannel'
 
 /** Everything the presentation asks of the desktop host, in one place. */
 
-const WINDOW_RESIZED_EVENT = 'kovalin:window-resized'
-
-// PROVISIONAL until the bridge client offers window operations.
-function windowOperation<T>(op: string): Promise<T> {
-  return postToHost({ kind: 'window', op } as unknown as HostMessage) as Promise<T>
-}
-
-export { isDesktopShell }
+export { isDesktopShell, MONITORS_CHANGED_EVENT }
 
 export const openPresenterWindow = (monitorIndex: number) =>
   invoke('open_presenter_window', { url: DISPLAY_WINDOW_URL, monitorIndex })
@@ -35,7 +36,7 @@ export function emitQuietly(event: string, payload: unknown, target: string | nu
   emit(event, payload, target).catch(() => undefined)
 }
 
-export const shellMonitors = () => windowOperation<ShellMonitor[]>('monitors')
+export const shellMonitors = (): Promise<ShellMonitor[]> => windowOperation('monitors')
 
 /**
  * Calls `onMinimised` whenever this window is found minimised after a resize notice.
@@ -43,7 +44,7 @@ export const shellMonitors = () => windowOperation<ShellMonitor[]>('monitors')
  */
 export async function watchMinimised(onMinimised: () => void): Promise<UnlistenFn> {
   const stopListening = listenQuietly(WINDOW_RESIZED_EVENT, () => {
-    windowOperation<boolean>('isMinimized')
+    windowOperation('isMinimized')
       .then((minimised) => {
         if (minimised) onMinimised()
       })
