@@ -1,0 +1,131 @@
+import { beforeEach, describe, expect, it } from 'vitest'
+import { mount } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import KPresenterSlide from '@/components/KPresenterSlide.vue'
+import type { PresenterSlide } from '@/utils/presenterSlides'
+
+const SCRIPTURE: PresenterSlide = {
+  source: 'scripture',
+  verseRef: 'John.3.16',
+  text: 'For God so loved the world',
+  book: 'John',
+  chapter: 3,
+  verse: 16,
+}
+
+const SONG: PresenterSlide = {
+  source: 'song',
+  verseRef: 'song.amazing-grace.1',
+  text: 'Amazing grace!\nHow sweet the sound',
+  songTitle: 'Amazing Grace',
+  sectionLabel: 'Chorus',
+}
+
+const NOTATION: PresenterSlide = {
+  source: 'notation',
+  verseRef: 'notation-1',
+  title: 'Summary',
+  text: 'John 3:16 Love',
+  background: { type: 'image', value: 'data:image/png;base64,AAAA', textTone: 'light' },
+  elements: [
+    {
+      id: 'el-1',
+      kind: 'verse',
+      x: 12,
+      y: 24,
+      width: 76,
+      height: 24,
+      fontSize: 54,
+      color: '#ffffff',
+      align: 'center',
+      fontWeight: 'medium',
+      text: 'Love',
+      reference: 'John 3:16',
+      translation: 'KJV',
+      showReference: true,
+    },
+  ],
+}
+
+function render(props: Record<string, unknown>, showReference = true) {
+  localStorage.setItem(
+    'kovalin:bible-preferences',
+    JSON.stringify({ presenterShowVerseRef: showReference, presenterFontScale: 'large' }),
+  )
+  setActivePinia(createPinia())
+  return mount(KPresenterSlide, { props: { slideKey: 1, ...props } })
+}
+
+beforeEach(() => localStorage.clear())
+
+describe('KPresenterSlide', () => {
+  it.each<[string, Record<string, unknown>, boolean, string]>([
+    [
+      'a scripture slide with its reference',
+      { slide: SCRIPTURE },
+      true,
+      'For God so loved the world John 3:16',
+    ],
+    [
+      'a scripture slide without reference',
+      { slide: SCRIPTURE },
+      false,
+      'For God so loved the world',
+    ],
+    [
+      'a song slide, never with a reference',
+      { slide: SONG },
+      true,
+      'Chorus Amazing grace!\nHow sweet the sound Amazing Grace',
+    ],
+    ['a notation slide with its own reference', { slide: NOTATION }, false, 'John 3:16 Love'],
+    ['a blanked slide', { slide: SCRIPTURE, blanked: true }, true, ''],
+    ['a blanked empty screen', { slide: null, blanked: true, showEmpty: true }, true, ''],
+    [
+      'the empty prompt',
+      { slide: null, showEmpty: true },
+      true,
+      'Select a chapter or song to begin',
+    ],
+    ['nothing without the prompt', { slide: null }, true, ''],
+  ])('%s', (_name, props, showReference, text) => {
+    const wrapper = render(props, showReference)
+    const shown = [...wrapper.element.parentElement!.querySelectorAll('p, div, span')]
+      .filter((element) => element.children.length === 0)
+      .map((element) => element.textContent!.trim())
+      .filter(Boolean)
+      .join(' ')
+    expect(shown).toBe(text)
+  })
+
+  it.each([
+    [false, 'clamp(1.85rem, 4.8vw, 4.25rem)', 'clamp(1.05rem, 1.8vw, 1.5rem)'],
+    [true, '80px', '34px'],
+  ])('in canvas mode %s the text sizes are %s and %s', (canvasMode, text, reference) => {
+    const block = render({ slide: SCRIPTURE, canvasMode }).get(
+      '[data-testid="presenter-slide-text"]',
+    ).element as HTMLElement
+    expect(block.style.getPropertyValue('--slide-text-size')).toBe(text)
+    expect(block.style.getPropertyValue('--slide-ref-size')).toBe(reference)
+  })
+
+  it.each([
+    [false, 'notation-stage--display'],
+    [true, 'notation-stage--canvas'],
+  ])('a notation slide in canvas mode %s draws its stage as %s', (canvasMode, modeClass) => {
+    const stage = render({ slide: NOTATION, canvasMode }).get(
+      '[data-testid="notation-slide-canvas"]',
+    )
+    expect(stage.classes()).toContain(modeClass)
+    const style = (stage.element as HTMLElement).getAttribute('style') ?? ''
+    expect(style).toContain('rgba(2, 6, 23, 0.36)')
+    expect(style).toContain('data:image/png;base64,AAAA')
+    const element = stage.element.firstElementChild as HTMLElement
+    expect(element.style.left).toBe('12%')
+    expect(element.style.top).toBe('24%')
+    expect(element.style.width).toBe('76%')
+    expect(element.style.minHeight).toBe('24%')
+    expect(element.style.fontSize).toBe('5cqh')
+    expect(element.style.fontWeight).toBe('500')
+  })
+})
