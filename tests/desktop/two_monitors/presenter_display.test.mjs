@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { invokeCommand, unreachableServiceEnvironment } from '../kovalin.mjs';
-import { MONITOR_HEIGHT, MONITOR_WIDTH, startTwoMonitorDisplay, x11Windows, xrandr } from './twoMonitors.mjs';
+import { MONITOR_HEIGHT, MONITOR_WIDTH, startTwoMonitorDisplay, x11Windows } from './twoMonitors.mjs';
 import { Session, startDriver, temporaryDataHome, waitFor } from '../webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
@@ -102,10 +102,7 @@ async function openDisplay(app, monitorIndex) {
   assert.equal(outcome, 'opened');
   const handle = await displayHandle(app);
   await app.session.switchToWindow(handle);
-  await app.session.waitUntil(
-    `return !!document.getElementById('presenter-display-root')`,
-    'the display page',
-  );
+  await app.session.waitUntil(`return !!document.getElementById('presenter-display-root')`, 'the display page');
   await app.session.switchToWindow(app.mainHandle);
   return { handle, window: await singleWindow(DISPLAY_TITLE) };
 }
@@ -294,7 +291,7 @@ describe('an operator with a display on the second monitor', () => {
   test('unplugging the monitor under the display closes it and the monitor list follows', async () => {
     await loadVerses(app, 2);
     await openDisplay(app, 1);
-    xrandr(screen.display, ['--output', screen.secondOutput, '--off']);
+    screen.unplugSecondMonitor();
     try {
       await assertDisplayClosed(app);
       const monitors = await invokeCommand(app.session, 'get_display_monitors');
@@ -303,7 +300,7 @@ describe('an operator with a display on the second monitor', () => {
         [screen.primaryOutput],
       );
     } finally {
-      xrandr(screen.display, ['--output', screen.secondOutput, '--mode', `${MONITOR_WIDTH}x${MONITOR_HEIGHT}`, '--right-of', screen.primaryOutput]);
+      screen.plugSecondMonitor();
     }
     await waitFor(
       async () => (await invokeCommand(app.session, 'get_display_monitors')).value?.length === 2,

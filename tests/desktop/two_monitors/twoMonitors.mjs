@@ -10,6 +10,7 @@ import { startXServer, waitFor } from '../webdriver.mjs';
 
 export const MONITOR_WIDTH = 1920;
 export const MONITOR_HEIGHT = 1080;
+const MODE = `${MONITOR_WIDTH}x${MONITOR_HEIGHT}`;
 const requiredTools = ['Xorg', 'xrandr', 'openbox', 'xprop', 'xwininfo', 'xdotool', 'wmctrl'];
 
 // The dummy driver knows no 1920x1080 mode of its own; the modeline is the standard CEA one.
@@ -27,7 +28,7 @@ Section "Monitor"
   Identifier "monitor"
   HorizSync 5.0-1000.0
   VertRefresh 5.0-200.0
-  Modeline "${MONITOR_WIDTH}x${MONITOR_HEIGHT}" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+  Modeline "${MODE}" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
 EndSection
 Section "Screen"
   Identifier "screen"
@@ -37,7 +38,7 @@ Section "Screen"
   SubSection "Display"
     Depth 24
     Virtual ${2 * MONITOR_WIDTH} ${MONITOR_HEIGHT}
-    Modes "${MONITOR_WIDTH}x${MONITOR_HEIGHT}"
+    Modes "${MODE}"
   EndSubSection
 EndSection
 `;
@@ -59,12 +60,12 @@ function checkPrerequisites() {
   }
 }
 
-export function xrandr(display, args) {
+function xrandr(display, args) {
   return execFileSync('xrandr', args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
 }
 
 // The active monitors as RandR lists them: [{ name, x, y, width, height }].
-export function activeMonitors(display) {
+function activeMonitors(display) {
   return [...xrandr(display, ['--listmonitors']).matchAll(/(\d+)\/\d+x(\d+)\/\d+\+(\d+)\+(\d+)\s+(\S+)$/gm)].map(
     ([, width, height, x, y, name]) => ({ name, x: Number(x), y: Number(y), width: Number(width), height: Number(height) }),
   );
@@ -74,10 +75,9 @@ function addSecondMonitor(display) {
   const outputs = [...xrandr(display, []).matchAll(/^(\S+) (?:dis)?connected/gm)].map(([, name]) => name);
   const [first, second] = outputs;
   if (!second) throw new Error(`the dummy driver offers no second output; xrandr lists: ${outputs.join(', ')}`);
-  const mode = `${MONITOR_WIDTH}x${MONITOR_HEIGHT}`;
-  xrandr(display, ['--output', first, '--mode', mode, '--primary']);
-  xrandr(display, ['--addmode', second, mode]);
-  xrandr(display, ['--output', second, '--mode', mode, '--right-of', first]);
+  xrandr(display, ['--output', first, '--mode', MODE, '--primary']);
+  xrandr(display, ['--addmode', second, MODE]);
+  plugSecondMonitor(display, first, second);
   const expected = [
     { name: first, x: 0, y: 0, width: MONITOR_WIDTH, height: MONITOR_HEIGHT },
     { name: second, x: MONITOR_WIDTH, y: 0, width: MONITOR_WIDTH, height: MONITOR_HEIGHT },
@@ -87,6 +87,10 @@ function addSecondMonitor(display) {
     throw new Error(`xrandr does not show two side-by-side monitors: ${JSON.stringify(actual)}`);
   }
   return { primaryOutput: first, secondOutput: second };
+}
+
+function plugSecondMonitor(display, first, second) {
+  xrandr(display, ['--output', second, '--mode', MODE, '--right-of', first]);
 }
 
 function windowManagerRunning(display) {
@@ -110,7 +114,8 @@ function stopProcess(child) {
   });
 }
 
-// Returns { display, primaryOutput, secondOutput, stop }; `stop` ends every process it started.
+// Returns { display, primaryOutput, secondOutput, unplugSecondMonitor, plugSecondMonitor, stop };
+// `stop` ends every process it started.
 export async function startTwoMonitorDisplay() {
   checkPrerequisites();
   const workDir = mkdtempSync(join(tmpdir(), 'kovalin-xorg-'));
@@ -140,7 +145,16 @@ export async function startTwoMonitorDisplay() {
     started.push(windowManager);
     await waitFor(() => windowManagerRunning(display) || windowManager.exitCode !== null, 'openbox to manage the screen');
     if (windowManager.exitCode !== null) throw new Error(`openbox exited with status ${windowManager.exitCode}`);
-    return { display, ...outputs, stop };
+    const { primaryOutput, secondOutput } = outputs;
+    return {
+      display,
+      primaryOutput,
+      secondOutput,
+      // Hot-plug of the second monitor, as pulling and reconnecting its cable would do.
+      unplugSecondMonitor: () => xrandr(display, ['--output', secondOutput, '--off']),
+      plugSecondMonitor: () => plugSecondMonitor(display, primaryOutput, secondOutput),
+      stop,
+    };
   } catch (failure) {
     await stop();
     throw failure;
