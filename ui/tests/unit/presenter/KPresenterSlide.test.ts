@@ -47,7 +47,9 @@ const NOTATION: PresenterSlide = {
   ],
 }
 
-function render(props: Record<string, unknown>, showReference = true) {
+type RenderProps = { slide: PresenterSlide | null } & Record<string, unknown>
+
+function render(props: RenderProps, showReference = true) {
   localStorage.setItem(
     'kovalin:bible-preferences',
     JSON.stringify({ presenterShowVerseRef: showReference, presenterFontScale: 'large' }),
@@ -59,7 +61,7 @@ function render(props: Record<string, unknown>, showReference = true) {
 beforeEach(() => localStorage.clear())
 
 describe('KPresenterSlide', () => {
-  it.each<[string, Record<string, unknown>, boolean, string]>([
+  it.each<[string, RenderProps, boolean, string]>([
     [
       'a scripture slide with its reference',
       { slide: SCRIPTURE },
