@@ -1,0 +1,170 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import type { ScriptureSlide } from '@/utils/presenterSlides'
+
+const verse = (n: number): ScriptureSlide => ({
+  source: 'scripture',
+  verseRef: `Genesis.1.${n}`,
+  text: `Verse ${n}`,
+  book: 'Genesis',
+  chapter: 1,
+  verse: n,
+})
+
+type Message = Record<string, unknown>
+
+let cleanUp: () => void = () => undefined
+
+/** The display window inside a (fake) desktop host that records every bridge message. */
+async function mountDisplay(answer: (message: Message) => unknown = () => null) {
+  vi.resetModules()
+  const messages: Message[] = []
+  let minimized = false
+  window.webkit = {
+    messageHandlers: {
+      kovalin: {
+        postMessage: (message: Message) => {
+          messages.push(message)
+          const value = message.op === 'isMinimized' ? minimized : answer(message)
+          return Promise.resolve(JSON.stringify({ ok: true, value }))
+        },
+      },
+    },
+  }
+  window.__KOVALIN_WINDOW_LABEL__ = 'presenter'
+  const { createPinia } = await import('pinia')
+  const { usePresenterStore } = await import('@/stores/presenter.store')
+  const { default: PresenterDisplayView } = await import('@/views/PresenterDisplayView.vue')
+  const pinia = createPinia()
+  const wrapper = mount(PresenterDisplayView, {
+    global: { plugins: [pinia] },
+    attachTo: document.body,
+  })
+  // Nothing of this window may keep listening into the next test.
+  cleanUp = () => {
+    if (wrapper.vm) wrapper.unmount()
+    usePresenterStore(pinia).$dispose()
+  }
+  await flushPromises()
+  const send = (event: string, payload: unknown) =>
+    window.__kovalinShell!.dispatchEvent(event, payload)
+  return {
+    wrapper,
+    messages,
+    send,
+    emitted: (event: string) => messages.filter((m) => m.kind === 'emit' && m.event === event),
+    closes: () => messages.filter((m) => m.cmd === 'close_presenter_window'),
+    minimise() {
+      minimized = true
+      send('kovalin:window-resized', { minimized: true })
+    },
+    showState(currentIndex: number, isBlanked = false) {
+      send('kovalin:presenter-display-state', {
+        type: 'state',
+        slides: [verse(1), verse(2), verse(3)],
+        currentIndex,
+        isBlanked,
+        planId: 'plan-1',
+      })
+    },
+  }
+}
+
+const mainText = (wrapper: VueWrapper) => {
+  const text = wrapper.find('.slide-main-text')
+  return text.exists() ? text.text() : ''
+}
+
+const press = (key: string, init: KeyboardEventInit = {}) => {
+  const event = new KeyboardEvent('keydown', { key, cancelable: true, ...init })
+  window.dispatchEvent(event)
+  return event
+}
+
+afterEach(() => {
+  cleanUp()
+  document.body.innerHTML = ''
+  delete window.webkit
+  delete window.__KOVALIN_WINDOW_LABEL__
+})
+
+describe('PresenterDisplayView in the desktop shell', () => {
+  it('announces itself ready once it listens, and shows the states it receives', async () => {
+    const display = await mountDisplay()
+    expect(display.emitted('kovalin:presenter-display-ready')).toEqual([
+      {
+        kind: 'emit',
+        event: 'kovalin:presenter-display-ready',
+        payload: { type: 'ready' },
+        target: null,
+      },
+    ])
+    expect(display.messages).toContainEqual({ kind: 'window', op: 'watchResize' })
+    expect(display.wrapper.text()).toBe('')
+    display.showState(1)
+    await flushPromises()
+    expect(display.wrapper.text()).toContain('Verse 2')
+    expect(document.activeElement?.id).toBe('presenter-display-root')
+  })
+
+  it.each([
+    ['ArrowRight', 'Verse 3'],
+    [' ', 'Verse 3'],
+    ['PageUp', 'Verse 1'],
+    ['Backspace', 'Verse 1'],
+    ['b', ''],
+    ['x', 'Verse 2'],
+  ])('the key %j leaves %j on the screen', async (key, shown) => {
+    const display = await mountDisplay()
+    display.showState(1)
+    await flushPromises()
+    const event = press(key)
+    await flushPromises()
+    expect(mainText(display.wrapper)).toBe(shown)
+    expect(event.defaultPrevented).toBe(key !== 'x')
+  })
+
+  it('a key another handler consumed is left alone', async () => {
+    const display = await mountDisplay()
+    display.showState(1)
+    await flushPromises()
+    const event = new KeyboardEvent('keydown', { key: 'ArrowRight', cancelable: true })
+    event.preventDefault()
+    window.dispatchEvent(event)
+    await flushPromises()
+    expect(mainText(display.wrapper)).toBe('Verse 2')
+  })
+
+  it('Escape announces the close once and asks the host to close the window', async () => {
+    const display = await mountDisplay()
+    press('Escape')
+    await flushPromises()
+    display.wrapper.unmount()
+    expect(display.emitted('kovalin:presenter-display-closed')).toEqual([
+      {
+        kind: 'emit',
+        event: 'kovalin:presenter-display-closed',
+        payload: { type: 'closed' },
+        target: null,
+      },
+    ])
+    expect(display.closes()).toHaveLength(1)
+  })
+
+  it('minimising the display window closes it', async () => {
+    const display = await mountDisplay()
+    display.minimise()
+    await vi.waitFor(() => expect(display.closes()).toHaveLength(1))
+  })
+
+  it('tear-down announces the close and stops following states and resizes', async () => {
+    const display = await mountDisplay()
+    display.wrapper.unmount()
+    await flushPromises()
+    expect(display.emitted('kovalin:presenter-display-closed')).toHaveLength(1)
+    expect(display.messages).toContainEqual({ kind: 'window', op: 'unwatchResize' })
+    display.minimise()
+    await flushPromises()
+    expect(display.closes()).toHaveLength(0)
+  })
+})
