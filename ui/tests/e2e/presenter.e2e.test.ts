@@ -125,6 +125,25 @@ describe('the display window in Chromium', () => {
     await display.getByText(GENESIS[1]!.text).waitFor()
   })
 
+  it('paints the display document black before the app bundle has run', async () => {
+    context = await harness.browser.newContext()
+    let releaseBundle: () => void = () => undefined
+    const bundleHeld = new Promise<void>((resolve) => (releaseBundle = resolve))
+    await context.route(/\/assets\/index-[^/]+\.js$/, async (route) => {
+      await bundleHeld
+      await route.continue()
+    })
+    const display = await context.newPage()
+    await display.goto(`${harness.baseUrl}/index.html#/presenter-display`, { waitUntil: 'commit' })
+    await display.waitForFunction(
+      () =>
+        document.body !== null &&
+        getComputedStyle(document.body).backgroundColor === 'rgb(0, 0, 0)',
+    )
+    expect(await display.evaluate(() => document.getElementById('app')?.children.length)).toBe(0)
+    releaseBundle()
+  })
+
   it('draws a notation slide with its own background and elements', async () => {
     const { operator, display } = await openWindows()
     await drive(operator, 'loadSlides', [NOTATION])
