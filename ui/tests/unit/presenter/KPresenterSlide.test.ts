@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest'
 import { mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
-import KPresenterSlide from '@/components/KPresenterSlide.vue'
+import KPresenterSlide from '@/components/presenter/KPresenterSlide.vue'
 import type { PresenterSlide } from '@/utils/presenterSlides'
 
 const SCRIPTURE: PresenterSlide = {
