@@ -36,8 +36,7 @@ function signIn(session, online) {
 }
 
 async function openReader(driverBase, online) {
-  const session = await Session.launch(driverBase, binary);
-  await session.waitUntil('return document.readyState === "complete"', 'the main page');
+  const session = await Session.open(driverBase, binary);
   await signIn(session, online);
   await session.execute(`location.hash = '#/bible'`);
   if (!online) await session.execute('location.reload()');

@@ -18,8 +18,7 @@ const invoke = (cmd, args) => invokeCommand(session, cmd, args);
 before(async () => {
   display = await startDisplay();
   driver = await startDriver(display.display, { XDG_DATA_HOME: dataHome, ...(await unreachableServiceEnvironment()) });
-  session = await Session.launch(driver.base, binary);
-  await session.waitUntil('return document.readyState === "complete"', 'the main page');
+  session = await Session.open(driver.base, binary);
 });
 
 after(async () => {

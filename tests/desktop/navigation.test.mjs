@@ -36,8 +36,7 @@ before(async () => {
     KOVALIN_API_BASE_URL: `${serviceAddress}/`,
     KOVALIN_BIBLE_API_BASE_URL: 'not an address',
   });
-  session = await Session.launch(driver.base, binary);
-  await session.waitUntil('return document.readyState === "complete"', 'the main page');
+  session = await Session.open(driver.base, binary);
 });
 
 after(async () => {

@@ -25,11 +25,7 @@ after(() => {
   service?.stop();
 });
 
-async function launch() {
-  const session = await Session.launch(driver.base, binary);
-  await session.waitUntil('return document.readyState === "complete"', 'the main page');
-  return session;
-}
+const launch = () => Session.open(driver.base, binary);
 
 const storedKeys = (session) => session.execute('return Object.keys(localStorage).sort()');
 

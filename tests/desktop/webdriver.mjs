@@ -90,6 +90,13 @@ export class Session {
     return new Session(`${driverBase}/session/${value.sessionId}`);
   }
 
+  // Launches the app and waits until its main page has loaded.
+  static async open(driverBase, binary) {
+    const session = await Session.launch(driverBase, binary);
+    await session.waitUntil('return document.readyState === "complete"', 'the main page');
+    return session;
+  }
+
   constructor(url) {
     this.url = url;
   }
