@@ -1,5 +1,6 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
+import { MEETING_SUMMARY, verse } from '../support/presenterSlides'
 import { startHarness, type E2eHarness } from './harness'
 
 let harness: E2eHarness
@@ -17,43 +18,11 @@ afterEach(async () => {
   await context?.close()
 })
 
-const verse = (n: number, text: string) => ({
-  source: 'scripture',
-  verseRef: `Genesis.1.${n}`,
-  text,
-  book: 'Genesis',
-  chapter: 1,
-  verse: n,
-})
-
 const GENESIS = [
   verse(1, 'In the beginning God created the heaven and the earth.'),
   verse(2, 'And the earth was without form, and void.'),
   verse(3, 'And God said, Let there be light: and there was light.'),
 ]
-
-const NOTATION = {
-  source: 'notation',
-  verseRef: 'notation-1',
-  title: 'Summary',
-  text: 'Meeting Summary',
-  background: { type: 'solid', value: '#f8fafc', textTone: 'dark' },
-  elements: [
-    {
-      id: 'el-1',
-      kind: 'text',
-      x: 10,
-      y: 14,
-      width: 80,
-      height: 14,
-      fontSize: 74,
-      color: '#111827',
-      align: 'center',
-      fontWeight: 'bold',
-      text: 'Meeting Summary',
-    },
-  ],
-}
 
 /**
  * Two pages of one profile, as the operator and display windows share one web context:
@@ -146,7 +115,7 @@ describe('the display window in Chromium', () => {
 
   it('draws a notation slide with its own background and elements', async () => {
     const { operator, display } = await openWindows()
-    await drive(operator, 'loadSlides', [NOTATION])
+    await drive(operator, 'loadSlides', [MEETING_SUMMARY])
     const canvas = display.getByTestId('notation-slide-canvas')
     await canvas.getByText('Meeting Summary').waitFor()
     const look = await canvas.evaluate((stage) => {

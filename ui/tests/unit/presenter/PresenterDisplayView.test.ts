@@ -1,15 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
-import type { ScriptureSlide } from '@/utils/presenterSlides'
-
-const verse = (n: number): ScriptureSlide => ({
-  source: 'scripture',
-  verseRef: `Genesis.1.${n}`,
-  text: `Verse ${n}`,
-  book: 'Genesis',
-  chapter: 1,
-  verse: n,
-})
+import { verses } from '../../support/presenterSlides'
 
 type Message = Record<string, unknown>
 
@@ -61,7 +52,7 @@ async function mountDisplay(answer: (message: Message) => unknown = () => null) 
     showState(currentIndex: number, isBlanked = false) {
       send('kovalin:presenter-display-state', {
         type: 'state',
-        slides: [verse(1), verse(2), verse(3)],
+        slides: verses(3),
         currentIndex,
         isBlanked,
         planId: 'plan-1',

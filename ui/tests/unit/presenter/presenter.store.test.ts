@@ -1,18 +1,8 @@
 import { createPinia, getActivePinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { usePresenterStore } from '@/stores/presenter.store'
-import type { NotationSlide } from '@/utils/notationSlide'
-import type { PresenterDisplayState, ScriptureSlide } from '@/utils/presenterSlides'
-
-const verse = (n: number): ScriptureSlide => ({
-  source: 'scripture',
-  verseRef: `Genesis.1.${n}`,
-  text: `Verse ${n}`,
-  book: 'Genesis',
-  chapter: 1,
-  verse: n,
-})
-const verses = (count: number) => Array.from({ length: count }, (_, i) => verse(i + 1))
+import type { PresenterDisplayState } from '@/utils/presenterSlides'
+import { MEETING_SUMMARY, verse, verses } from '../../support/presenterSlides'
 
 /** The display's end of the real channel: every state the operator publishes. */
 function displayEnd() {
@@ -79,34 +69,12 @@ describe('loading', () => {
   })
 
   it('a notation slide crosses the channel whole', async () => {
-    const notation: NotationSlide = {
-      source: 'notation',
-      verseRef: 'notation-1',
-      title: 'Summary',
-      text: 'Meeting Summary',
-      background: { type: 'solid', value: '#f8fafc', textTone: 'dark' },
-      elements: [
-        {
-          id: 'el-1',
-          kind: 'text',
-          x: 10,
-          y: 14,
-          width: 80,
-          height: 14,
-          fontSize: 74,
-          color: '#111827',
-          align: 'center',
-          fontWeight: 'bold',
-          text: 'Meeting Summary',
-        },
-      ],
-    }
     const presenter = usePresenterStore()
-    presenter.loadSlides([notation])
+    presenter.loadSlides([MEETING_SUMMARY])
     presenter.next()
     presenter.toggleBlank()
     const states = await display.settle(2)
-    expect(states.map((state) => state.slides)).toEqual([[notation], [notation]])
+    expect(states.map((state) => state.slides)).toEqual([[MEETING_SUMMARY], [MEETING_SUMMARY]])
   })
 
   it('a second list replaces the first, unblanks and resets clear-on-close', () => {

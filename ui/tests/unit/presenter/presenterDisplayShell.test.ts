@@ -1,14 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { ScriptureSlide } from '@/utils/presenterSlides'
-
-const verse = (n: number): ScriptureSlide => ({
-  source: 'scripture',
-  verseRef: `Genesis.1.${n}`,
-  text: `Verse ${n}`,
-  book: 'Genesis',
-  chapter: 1,
-  verse: n,
-})
+import { verse, verses } from '../../support/presenterSlides'
 
 type Message = Record<string, unknown>
 type Answer = { ok: true; value: unknown } | { ok: false; error: string }
@@ -77,7 +68,7 @@ afterEach(() => {
 describe('the display window inside the desktop shell', () => {
   it('listens before it opens, opens on the monitor, watches minimising and publishes', async () => {
     const presenter = await loadStore()
-    presenter.loadSlides([verse(1), verse(2)])
+    presenter.loadSlides(verses(2))
     presenter.toggleBlank()
     const opening = heldReply()
     host.answer = (message) =>
@@ -108,7 +99,7 @@ describe('the display window inside the desktop shell', () => {
 
   it('publishes the state current at 250, 750, 1500 and 3000 ms after opening', async () => {
     const presenter = await loadStore()
-    presenter.loadSlides([verse(1), verse(2), verse(3)])
+    presenter.loadSlides(verses(3))
     vi.useFakeTimers()
     await presenter.openDisplayWindow()
     const atOpen = host.published().length
@@ -148,7 +139,7 @@ describe('the display window inside the desktop shell', () => {
 
   it('re-opening ignores the old window’s closed notice and still hears later closes', async () => {
     const presenter = await loadStore()
-    presenter.loadSlides([verse(1), verse(2)], null, 1, { clearOnDisplayClose: true })
+    presenter.loadSlides(verses(2), null, 1, { clearOnDisplayClose: true })
     await presenter.openDisplayWindow(0)
     const reopening = heldReply()
     host.answer = (message) =>

@@ -14,17 +14,8 @@ import {
   readDisplayState,
   startPosition,
   verseToPush,
-  type ScriptureSlide,
 } from '@/utils/presenterSlides'
-
-const verse = (n: number): ScriptureSlide => ({
-  source: 'scripture',
-  verseRef: `Genesis.1.${n}`,
-  text: `Verse ${n}`,
-  book: 'Genesis',
-  chapter: 1,
-  verse: n,
-})
+import { verse } from '../../support/presenterSlides'
 
 describe('presentation rules', () => {
   it.each([
