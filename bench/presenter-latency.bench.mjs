@@ -5,16 +5,18 @@
 // performance.timeOrigin + performance.now(). Prints figures; never fails on a slow machine.
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
 
+// The browser tests' harness serves the built UI and starts Chromium; jiti (a UI dev
+// dependency) loads its TypeScript here.
 const uiRoot = resolve(import.meta.dirname, '../ui');
-const requireFromUi = createRequire(join(uiRoot, 'package.json'));
-const { chromium } = requireFromUi('playwright-core');
-const { preview } = await import(pathToFileURL(requireFromUi.resolve('vite')).href);
+const { createJiti } = createRequire(join(uiRoot, 'package.json'))('jiti');
+const { pageStore, startHarness } = await createJiti(import.meta.url).import(
+  join(uiRoot, 'tests/e2e/harness.ts'),
+);
 
 const STEPS = 200;
 const FADE_SECONDS = 0.12;
-const STORE = `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('presenter')`;
+const STORE = pageStore('presenter');
 const slideText = (index) => `Bench slide ${index}`;
 
 const percentile = (values, p) => {
@@ -38,31 +40,11 @@ function recordArrivals() {
   }).observe(root, { childList: true, subtree: true, characterData: true });
 }
 
-const server = await preview({
-  root: uiRoot,
-  configFile: join(uiRoot, 'vite.config.ts'),
-  logLevel: 'warn',
-  preview: { host: '127.0.0.1', port: 0, strictPort: false, open: false },
-});
-const { port } = server.httpServer.address();
-const base = `http://127.0.0.1:${port}/index.html`;
-// Playwright starts every launch on a fresh, empty profile directory of its own.
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-});
+const harness = await startHarness();
+const base = `${harness.baseUrl}/index.html`;
 
 try {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const context = await harness.browser.newContext({ viewport: { width: 1280, height: 720 } });
   const operator = await context.newPage();
   await operator.goto(`${base}#/download/desktop`);
   await operator.waitForFunction(`(${STORE}) !== undefined`);
@@ -111,6 +93,5 @@ try {
   const frame = 1000 / 60;
   console.log(`Target: state message within one frame (p95 <= ${frame.toFixed(1)} ms).`);
 } finally {
-  await browser.close();
-  await server.close();
+  await harness.close();
 }

@@ -12,6 +12,11 @@ export interface E2eHarness {
   close(): Promise<void>
 }
 
+/** An expression, evaluated in a page of the app, for its Pinia store `id` as automation sees it. */
+export function pageStore(id: string): string {
+  return `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('${id}')`
+}
+
 /** Serves the built UI (dist/) on a free loopback port and launches Debian's Chromium. */
 export async function startHarness(): Promise<E2eHarness> {
   if (!existsSync(path.join(uiRoot, 'dist/index.html'))) {

@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
 import { MEETING_SUMMARY, verse } from '../support/presenterSlides'
-import { startHarness, type E2eHarness } from './harness'
+import { pageStore, startHarness, type E2eHarness } from './harness'
 
 let harness: E2eHarness
 let context: BrowserContext
@@ -50,8 +50,7 @@ async function openWindows(): Promise<{ operator: Page; display: Page }> {
   return { operator, display }
 }
 
-// The operator's store, as automation reaches it: through the page's Pinia.
-const STORE = `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('presenter')`
+const STORE = pageStore('presenter')
 
 /** Runs one operation on the operator's store and waits for what it returns. */
 function drive(page: Page, operation: string, ...args: unknown[]): Promise<unknown> {
