@@ -1,5 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { startLoopbackServer, type LoopbackServer } from '../support/loopbackServer'
+import {
+  startLoopbackServer,
+  type LoopbackServer,
+  type RouteAnswer,
+} from '../support/loopbackServer'
 import { loadServices, recordWindowEvents } from '../support/loadServices'
 import { memberUser } from '../support/fixtures'
 import { tokenExpiringIn } from '../support/jwt'
@@ -38,6 +42,17 @@ async function signedIn() {
   await services.tokenStore.set(OLD_ACCESS, 'rt-1')
 }
 
+/** The service answers a renewal with `answer` only once the test calls the returned release. */
+function holdRenewal(answer: RouteAnswer): () => void {
+  let release = () => {}
+  const gate = new Promise<void>((resolve) => (release = resolve))
+  server.route('POST', '/api/auth/refresh', async () => {
+    await gate
+    return answer
+  })
+  return release
+}
+
 describe('requests', () => {
   it('sends JSON with the bearer token and answers the body', async () => {
     await services.tokenStore.set('abc.def.ghi', 'rt-1')
@@ -71,11 +86,9 @@ describe('renewal on 401', () => {
     await signedIn()
     const paths = ['/api/a', '/api/b', '/api/c']
     paths.forEach(protectedRoute)
-    let releaseRefresh = () => {}
-    const refreshGate = new Promise<void>((resolve) => (releaseRefresh = resolve))
-    server.route('POST', '/api/auth/refresh', async () => {
-      await refreshGate
-      return { status: 200, body: { accessToken: NEW_ACCESS, refreshToken: 'rt-2' } }
+    const releaseRefresh = holdRenewal({
+      status: 200,
+      body: { accessToken: NEW_ACCESS, refreshToken: 'rt-2' },
     })
 
     const calls = paths.map((path) => services.apiClient.get(path))
@@ -192,14 +205,9 @@ describe('one renewal for the whole window', () => {
     await signedIn()
     const paths = ['/api/a', '/api/b', '/api/c']
     paths.forEach(protectedRoute)
-    let releaseRefresh = () => {}
-    const refreshGate = new Promise<void>((resolve) => (releaseRefresh = resolve))
-    server.route('POST', '/api/auth/refresh', async () => {
-      await refreshGate
-      return {
-        status: 200,
-        body: { accessToken: NEW_ACCESS, refreshToken: 'rt-2', user: memberUser },
-      }
+    const releaseRefresh = holdRenewal({
+      status: 200,
+      body: { accessToken: NEW_ACCESS, refreshToken: 'rt-2', user: memberUser },
     })
 
     const restore = services.authService.refresh()
@@ -218,12 +226,7 @@ describe('one renewal for the whole window', () => {
   it('requests that fail while a restore renews get the renewal failure, and the session stays for the restore to judge', async () => {
     await signedIn()
     protectedRoute('/api/a')
-    let releaseRefresh = () => {}
-    const refreshGate = new Promise<void>((resolve) => (releaseRefresh = resolve))
-    server.route('POST', '/api/auth/refresh', async () => {
-      await refreshGate
-      return { status: 503, body: { title: 'Down for maintenance' } }
-    })
+    const releaseRefresh = holdRenewal({ status: 503, body: { title: 'Down for maintenance' } })
 
     const restore = services.authService.refresh().catch((e: unknown) => e)
     const call = services.apiClient.get('/api/a').catch((e: unknown) => e)
