@@ -1,27 +1,19 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { verses } from '../../support/presenterSlides'
-
-type Message = Record<string, unknown>
+import { installFakeHost, removeFakeHost, type HostMessage as Message } from '../shell/fakeHost'
 
 let cleanUp: () => void = () => undefined
 
 /** The display window inside a (fake) desktop host that records every bridge message. */
 async function mountDisplay(answer: (message: Message) => unknown = () => null) {
   vi.resetModules()
-  const messages: Message[] = []
   let minimized = false
-  window.webkit = {
-    messageHandlers: {
-      kovalin: {
-        postMessage: (message: Message) => {
-          messages.push(message)
-          const value = message.op === 'isMinimized' ? minimized : answer(message)
-          return Promise.resolve(JSON.stringify({ ok: true, value }))
-        },
-      },
-    },
-  }
+  const host = installFakeHost((message) => ({
+    ok: true,
+    value: message.op === 'isMinimized' ? minimized : answer(message),
+  }))
+  const messages = (): Message[] => host.mock.calls.map(([message]) => message)
   window.__KOVALIN_WINDOW_LABEL__ = 'presenter'
   const { createPinia } = await import('pinia')
   const { usePresenterStore } = await import('@/stores/presenter.store')
@@ -43,8 +35,8 @@ async function mountDisplay(answer: (message: Message) => unknown = () => null) 
     wrapper,
     messages,
     send,
-    emitted: (event: string) => messages.filter((m) => m.kind === 'emit' && m.event === event),
-    closes: () => messages.filter((m) => m.cmd === 'close_presenter_window'),
+    emitted: (event: string) => messages().filter((m) => m.kind === 'emit' && m.event === event),
+    closes: () => messages().filter((m) => m.cmd === 'close_presenter_window'),
     minimise() {
       minimized = true
       send('kovalin:window-resized', { minimized: true })
@@ -75,8 +67,7 @@ const press = (key: string, init: KeyboardEventInit = {}) => {
 afterEach(() => {
   cleanUp()
   document.body.innerHTML = ''
-  delete window.webkit
-  delete window.__KOVALIN_WINDOW_LABEL__
+  removeFakeHost()
 })
 
 describe('PresenterDisplayView in the desktop shell', () => {
@@ -90,7 +81,7 @@ describe('PresenterDisplayView in the desktop shell', () => {
         target: null,
       },
     ])
-    expect(display.messages).toContainEqual({ kind: 'window', op: 'watchResize' })
+    expect(display.messages()).toContainEqual({ kind: 'window', op: 'watchResize' })
     expect(display.wrapper.text()).toBe('')
     display.showState(1)
     await flushPromises()
@@ -153,7 +144,7 @@ describe('PresenterDisplayView in the desktop shell', () => {
     display.wrapper.unmount()
     await flushPromises()
     expect(display.emitted('kovalin:presenter-display-closed')).toHaveLength(1)
-    expect(display.messages).toContainEqual({ kind: 'window', op: 'unwatchResize' })
+    expect(display.messages()).toContainEqual({ kind: 'window', op: 'unwatchResize' })
     display.minimise()
     await flushPromises()
     expect(display.closes()).toHaveLength(0)

@@ -1,17 +1,21 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { verse, verses } from '../../support/presenterSlides'
-
-type Message = Record<string, unknown>
-type Answer = { ok: true; value: unknown } | { ok: false; error: string }
+import {
+  installFakeHost,
+  removeFakeHost,
+  type HostAnswer as Answer,
+  type HostMessage as Message,
+} from '../shell/fakeHost'
 
 /**
  * The desktop host as the page sees it: every bridge message is recorded and answered by
  * `answer`, which may hold a reply back (a promise) to play out what happens meanwhile.
  */
 function installHost() {
-  const messages: Message[] = []
   const host = {
-    messages,
+    get messages(): Message[] {
+      return postMessage.mock.calls.map(([message]) => message)
+    },
     minimized: false,
     answer: (message: Message): Answer | Promise<Answer> => {
       if (message.kind === 'window' && message.op === 'isMinimized') {
@@ -19,19 +23,15 @@ function installHost() {
       }
       return { ok: true, value: null }
     },
-    invoked: (cmd: string) => messages.filter((m) => m.kind === 'invoke' && m.cmd === cmd),
+    invoked: (cmd: string) => host.messages.filter((m) => m.kind === 'invoke' && m.cmd === cmd),
     published: () =>
-      messages.filter(
+      host.messages.filter(
         (m) => m.kind === 'emit' && m.event === 'kovalin:presenter-display-state',
       ) as { payload: { currentIndex: number; isBlanked: boolean }; target: string }[],
     /** Delivers a shell event to the page the way the host does. */
     send: (event: string, payload: unknown) => window.__kovalinShell!.dispatchEvent(event, payload),
   }
-  const postMessage = vi.fn(async (message: Message) => {
-    messages.push(message)
-    return JSON.stringify(await host.answer(message))
-  })
-  window.webkit = { messageHandlers: { kovalin: { postMessage } } }
+  const postMessage = installFakeHost((message) => host.answer(message))
   return host
 }
 
@@ -56,13 +56,11 @@ async function loadStore() {
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0))
 const CLOSED = 'kovalin:presenter-display-closed'
 
-beforeEach(() => {
-  delete window.webkit
-})
+beforeEach(removeFakeHost)
 
 afterEach(() => {
   vi.useRealTimers()
-  delete window.webkit
+  removeFakeHost()
 })
 
 describe('the display window inside the desktop shell', () => {

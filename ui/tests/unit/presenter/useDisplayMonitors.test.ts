@@ -1,9 +1,12 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h, nextTick } from 'vue'
 import { mount } from '@vue/test-utils'
-
-type Message = Record<string, unknown>
-type Answer = { ok: true; value: unknown } | { ok: false; error: string }
+import {
+  installFakeHost,
+  removeFakeHost,
+  type HostAnswer as Answer,
+  type HostMessage as Message,
+} from '../shell/fakeHost'
 
 const monitor = (name: string, isPrimary: boolean, width = 1920) => ({
   name,
@@ -32,19 +35,11 @@ async function mountScreen() {
 
 /** The same inside a (fake) desktop host that answers every bridge message with `answer`. */
 function mountInHost(answer: (message: Message) => Answer) {
-  window.webkit = {
-    messageHandlers: {
-      kovalin: {
-        postMessage: (message: Message) => Promise.resolve(JSON.stringify(answer(message))),
-      },
-    },
-  }
+  installFakeHost(answer)
   return mountScreen()
 }
 
-afterEach(() => {
-  delete window.webkit
-})
+afterEach(removeFakeHost)
 
 const listed = (value: unknown) => (message: Message) =>
   message.cmd === 'get_display_monitors'
