@@ -54,3 +54,24 @@ export function operatorKeyAction(press: OperatorKeyPress): PresenterKeyAction |
     (press.key === ' ' || press.key === 'Enter') && closestMatch(press.target, PRESSABLE_TARGETS)
   return pressesControl ? null : action
 }
+
+/** A step the display window asks the operator's store to take. */
+export type PresenterStep = Exclude<PresenterKeyAction, 'close'>
+
+export interface StepRequest {
+  type: 'step'
+  step: PresenterStep
+}
+
+export const stepRequest = (step: PresenterStep): StepRequest => ({ type: 'step', step })
+
+const STEPS: readonly string[] = ['next', 'prev', 'blank'] satisfies PresenterStep[]
+
+/** The step a channel message asks for, or null when it is not a step request. */
+export function readStepRequest(message: unknown): PresenterStep | null {
+  if (typeof message !== 'object' || message === null) return null
+  const { type, step } = message as Record<string, unknown>
+  return type === 'step' && typeof step === 'string' && STEPS.includes(step)
+    ? (step as PresenterStep)
+    : null
+}

@@ -11,7 +11,13 @@ import {
   pickerColour,
   stagePlacement,
 } from '@/utils/presenterLibrary'
-import { operatorKeyAction, presenterKeyAction, type OperatorKeyPress } from '@/utils/presenterKeys'
+import {
+  operatorKeyAction,
+  presenterKeyAction,
+  readStepRequest,
+  stepRequest,
+  type OperatorKeyPress,
+} from '@/utils/presenterKeys'
 import { bookCatalog } from '@/services/bible.service'
 
 describe('the presentation key table', () => {
@@ -203,5 +209,18 @@ describe('background import', () => {
     ['linear-gradient(#000, #fff)', '#111827'],
   ])('the colour picker shows %j as %j', (custom, shown) => {
     expect(pickerColour(custom)).toBe(shown)
+  })
+})
+
+describe('step requests from the display', () => {
+  it.each([
+    [stepRequest('next'), 'next'],
+    [{ type: 'step', step: 'blank' }, 'blank'],
+    [{ type: 'step', step: 'close' }, null],
+    [{ type: 'state', step: 'next' }, null],
+    [null, null],
+    ['step', null],
+  ])('%j asks for %j', (message, step) => {
+    expect(readStepRequest(message)).toBe(step)
   })
 })
