@@ -34,6 +34,8 @@ export type { PresenterDisplayState, PresenterSlide } from '@/utils/presenterSli
 
 export interface LoadSlidesOptions {
   clearOnDisplayClose?: boolean
+  /** Keeps a blanked screen blank: new content is not a reason to show it. */
+  keepBlanked?: boolean
 }
 
 /** Sends the live verse of a plan's presentation to the collaboration hub. */
@@ -111,7 +113,7 @@ export const usePresenterStore = defineStore('presenter', () => {
     session.currentIndex = startPosition(slides.length, startIndex)
     session.slides = slides
     session.planId = planId
-    isBlanked.value = false
+    isBlanked.value = isBlanked.value && options.keepBlanked === true
     clearOnClose = options.clearOnDisplayClose === true
     syncDisplayState()
   }
