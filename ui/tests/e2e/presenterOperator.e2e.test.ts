@@ -183,4 +183,41 @@ describe('the presenter operator screen in Chromium', () => {
     await display.keyboard.press('PageUp')
     await eventually(() => counter(page)).toBe('2 / 36')
   })
+
+  it('adds a song, presents it, and keeps its place and blanking when the live song is shortened', async () => {
+    const page = await openOperator()
+    await page.getByRole('tab', { name: 'Songs' }).click()
+    await page.getByRole('button', { name: 'Add song' }).click()
+    const editor = page.getByRole('dialog', { name: 'Add song' })
+    await editor.getByLabel('Title').fill('Morning Hymn')
+    for (let added = 1; added < 6; added += 1) {
+      await editor.getByRole('button', { name: 'Add section' }).click()
+    }
+    const lyrics = editor.getByPlaceholder('Paste lyrics here…')
+    for (let i = 0; i < 6; i += 1) await lyrics.nth(i).fill(`Morning line ${i + 1}`)
+    await editor.getByRole('button', { name: 'Save song' }).click()
+    await page.getByText('Morning Hymn has been added to the library.').waitFor()
+
+    await page.getByPlaceholder('Search songs…').fill('morning')
+    await page.getByRole('button', { name: /^Morning Hymn/ }).click()
+    await eventually(() => counter(page)).toBe('1 / 6')
+    await page.getByRole('button', { name: 'Outro Morning line 6' }).click()
+    await eventually(() => counter(page)).toBe('6 / 6')
+    await page.getByRole('button', { name: 'Blank', exact: true }).click()
+    await page.getByText('Screen blanked').waitFor()
+
+    await page.getByRole('button', { name: 'Edit Morning Hymn' }).click()
+    const edit = page.getByRole('dialog', { name: 'Edit song' })
+    for (let removed = 0; removed < 2; removed += 1) {
+      await edit.getByRole('button', { name: 'Remove section' }).last().click()
+    }
+    await edit.getByPlaceholder('Paste lyrics here…').nth(3).fill('Evening line 4')
+    await edit.getByRole('button', { name: 'Save changes' }).click()
+    await page.getByText('Morning Hymn has been updated.').waitFor()
+
+    await eventually(() => counter(page)).toBe('4 / 4')
+    expect(await page.getByText('Screen blanked').isVisible()).toBe(true)
+    await page.getByRole('button', { name: 'Show', exact: true }).click()
+    await eventually(() => preview(page)).toContain('Evening line 4')
+  })
 })
