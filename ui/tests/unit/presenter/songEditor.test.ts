@@ -14,7 +14,7 @@ import {
   type SongForm,
 } from '@/utils/songEditor'
 
-const section = (type: SongSection['type'], label = type, text = ''): SongSection => ({
+const section = (type: SongSection['type'], label: string = type, text = ''): SongSection => ({
   type,
   label,
   text,
