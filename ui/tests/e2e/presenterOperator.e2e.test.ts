@@ -220,4 +220,25 @@ describe('the presenter operator screen in Chromium', () => {
     await page.getByRole('button', { name: 'Show', exact: true }).click()
     await eventually(() => preview(page)).toContain('Evening line 4')
   })
+
+  it('outside the desktop app opens the in-window overlay, steps in it and closes on Escape', async () => {
+    const page = await openOperator()
+    await chooseChapter(page, 3)
+    await eventually(() => counter(page)).toBe('1 / 36')
+    await page.getByRole('button', { name: 'Open display' }).click()
+    await page.getByText('Opening in fullscreen mode').waitFor()
+    const overlay = page.getByTestId('presenter-overlay')
+    await overlay.getByText(JOHN_3[0]!).waitFor()
+
+    await page.keyboard.press('ArrowRight')
+    await overlay.getByText(JOHN_3[1]!).waitFor()
+    await page.keyboard.press('b')
+    await overlay.getByText('BLANKED — click to show').click()
+    await overlay.getByText(JOHN_3[1]!).waitFor()
+
+    await page.keyboard.press('Escape')
+    await overlay.waitFor({ state: 'detached' })
+    expect(await counter(page)).toBe('2 / 36')
+    expect(await page.getByRole('button', { name: 'Close display' }).count()).toBe(0)
+  })
 })
