@@ -8,6 +8,8 @@ cd "$repo_root"
 data_home="${XDG_DATA_HOME:-$HOME/.local/share}/app.kovalin.desktop"
 export KOVALIN_ACCOUNT_DATA_DIR="${KOVALIN_ACCOUNT_DATA_DIR:-$data_home/account-service}"
 export KOVALIN_BIBLE_DB="${KOVALIN_BIBLE_DB:-$data_home/kovalin_local.db}"
+# The service stands in for the song-pack repository with a small sample pack (no internet needed).
+export KOVALIN_SONGPACK_DIR="${KOVALIN_SONGPACK_DIR:-$repo_root/services/account/songpacks/sample}"
 service_address="http://${KOVALIN_ACCOUNT_HOST:-127.0.0.1}:${KOVALIN_ACCOUNT_PORT:-5757}"
 mkdir -p "$KOVALIN_ACCOUNT_DATA_DIR"
 

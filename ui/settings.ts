@@ -4,11 +4,18 @@
 
 const DEFAULT_API_BASE_URL = 'http://127.0.0.1:5757'
 const DEFAULT_BIBLE_API_BASE_URL = 'http://127.0.0.1:5757/bible'
+// The local account service's stand-in for the code-hosting service that holds the song packs.
+const DEFAULT_SONG_PACK_API_BASE_URL = 'http://127.0.0.1:5757/songpacks/api'
+const DEFAULT_SONG_PACK_RAW_BASE_URL = 'http://127.0.0.1:5757/songpacks/raw'
+const DEFAULT_SONG_PACK_REPOSITORY = 'kovalin/song-packs'
 
 /** What the host may inject as `window.__KOVALIN_SETTINGS__`; only the keys it sets. */
 export interface InjectedSettings {
   apiBaseUrl?: string
   bibleApiBaseUrl?: string
+  songPackApiBaseUrl?: string
+  songPackRawBaseUrl?: string
+  songPackRepository?: string
 }
 
 declare global {
@@ -18,6 +25,19 @@ declare global {
 }
 
 export type BuildSettings = Pick<ImportMetaEnv, 'VITE_API_BASE_URL' | 'VITE_BIBLE_API_BASE_URL'>
+
+export type SongPackBuildSettings = Pick<
+  ImportMetaEnv,
+  'VITE_SONG_PACK_API_BASE_URL' | 'VITE_SONG_PACK_RAW_BASE_URL' | 'VITE_SONG_PACK_REPOSITORY'
+>
+
+/** Where the song packs come from: the repository, its REST API and its raw-file host. */
+export interface SongPackSource {
+  apiBaseUrl: string
+  rawBaseUrl: string
+  /** "owner/name" */
+  repository: string
+}
 
 export interface ServiceAddresses {
   apiBaseUrl: string
@@ -38,16 +58,33 @@ export function httpBaseUrl(value: unknown): string | null {
   return trimmed.replace(/\/+$/, '')
 }
 
-function firstAddress(name: string, candidates: unknown[], fallback: string): string {
+/** "owner/name" of a repository, or null when the value is not of that form. */
+export function repositoryName(value: unknown): string | null {
+  if (typeof value !== 'string') return null
+  const trimmed = value.trim()
+  return /^[\w.-]+\/[\w.-]+$/.test(trimmed) ? trimmed : null
+}
+
+function firstValue(
+  name: string,
+  candidates: unknown[],
+  fallback: string,
+  accept: (value: unknown) => string | null,
+  expected: string,
+): string {
   for (const candidate of candidates) {
     if (candidate === undefined || (typeof candidate === 'string' && candidate.trim() === '')) {
       continue
     }
-    const address = httpBaseUrl(candidate)
-    if (address !== null) return address
-    console.warn(`[settings] Ignoring ${name} ${JSON.stringify(candidate)}: not an http(s) address`)
+    const value = accept(candidate)
+    if (value !== null) return value
+    console.warn(`[settings] Ignoring ${name} ${JSON.stringify(candidate)}: not ${expected}`)
   }
   return fallback
+}
+
+function firstAddress(name: string, candidates: unknown[], fallback: string): string {
+  return firstValue(name, candidates, fallback, httpBaseUrl, 'an http(s) address')
 }
 
 function injectedRecord(injected: unknown): Record<string, unknown> {
@@ -73,13 +110,45 @@ export function resolveServiceAddresses(injected: unknown, build: BuildSettings)
   }
 }
 
-const addresses = resolveServiceAddresses(
-  typeof window === 'undefined' ? undefined : window.__KOVALIN_SETTINGS__,
-  import.meta.env,
-)
+/** The host's injected values first, then the build's env, then the stand-in on loopback. */
+export function resolveSongPackSource(
+  injected: unknown,
+  build: SongPackBuildSettings,
+): SongPackSource {
+  const host = injectedRecord(injected)
+  return {
+    apiBaseUrl: firstAddress(
+      'songPackApiBaseUrl',
+      [host.songPackApiBaseUrl, build.VITE_SONG_PACK_API_BASE_URL],
+      DEFAULT_SONG_PACK_API_BASE_URL,
+    ),
+    rawBaseUrl: firstAddress(
+      'songPackRawBaseUrl',
+      [host.songPackRawBaseUrl, build.VITE_SONG_PACK_RAW_BASE_URL],
+      DEFAULT_SONG_PACK_RAW_BASE_URL,
+    ),
+    repository: firstValue(
+      'songPackRepository',
+      [host.songPackRepository, build.VITE_SONG_PACK_REPOSITORY],
+      DEFAULT_SONG_PACK_REPOSITORY,
+      repositoryName,
+      'an owner/name repository',
+    ),
+  }
+}
+
+const injectedSettings = typeof window === 'undefined' ? undefined : window.__KOVALIN_SETTINGS__
+
+const addresses = resolveServiceAddresses(injectedSettings, import.meta.env)
 
 /** Base address of the account service; REST paths under "/api/", the hub under "/hubs/". */
 export const apiBaseUrl: string = addresses.apiBaseUrl
 
 /** Base address of the Bible passage web service. */
 export const bibleApiBaseUrl: string = addresses.bibleApiBaseUrl
+
+/** The song-pack repository and its hosts. */
+export const songPackSource: SongPackSource = resolveSongPackSource(
+  injectedSettings,
+  import.meta.env,
+)

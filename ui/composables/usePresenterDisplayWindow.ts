@@ -17,26 +17,10 @@ import {
   listenQuietly,
   watchMinimised,
 } from '@/stores/presenterHost'
+import { presenterKeyAction, stepRequest } from '@/utils/presenterKeys'
 import { readDisplayState } from '@/utils/presenterSlides'
 
-type KeyAction = 'next' | 'prev' | 'blank' | 'close'
-
-const KEY_ACTIONS: Record<string, KeyAction> = {
-  ArrowRight: 'next',
-  ArrowDown: 'next',
-  PageDown: 'next',
-  ' ': 'next',
-  Enter: 'next',
-  ArrowLeft: 'prev',
-  ArrowUp: 'prev',
-  PageUp: 'prev',
-  Backspace: 'prev',
-  b: 'blank',
-  B: 'blank',
-  Escape: 'close',
-}
-
-/** The display window's side of the channel: mirror, announce, obey keys, close once. */
+/** The display window's side of the channel: mirror, announce, pass keys on, close once. */
 export function usePresenterDisplayWindow(root: Ref<HTMLElement | null>) {
   const presenter = usePresenterStore()
   let channel: DisplayChannel | null = null
@@ -73,13 +57,13 @@ export function usePresenterDisplayWindow(root: Ref<HTMLElement | null>) {
 
   function onKeydown(event: KeyboardEvent): void {
     if (event.defaultPrevented) return
-    const action = KEY_ACTIONS[event.key]
-    if (!action) return
+    const action = presenterKeyAction(event.key)
+    if (action === null) return
     event.preventDefault()
-    if (action === 'next') presenter.next()
-    else if (action === 'prev') presenter.prev()
-    else if (action === 'blank') presenter.toggleBlank()
-    else void closeFromKeyboard()
+    // A clicker speaks to whichever window has focus: the step goes to the operator's
+    // presentation, and its next state shows here.
+    if (action === 'close') void closeFromKeyboard()
+    else channel?.post(stepRequest(action))
   }
 
   async function watchOwnMinimise(): Promise<void> {
@@ -91,6 +75,7 @@ export function usePresenterDisplayWindow(root: Ref<HTMLElement | null>) {
   }
 
   onMounted(() => {
+    presenter.becomeMirror()
     channel = openDisplayChannel(applyMessage)
     if (isDesktopShell) {
       stopStateEvents = listenQuietly(DISPLAY_STATE_EVENT, applyMessage)

@@ -153,7 +153,7 @@ export const SCREENS: readonly Screen[] = [
     path: '/presenter',
     title: 'Presenter',
     placement: 'shell',
-    view: PlainPageView,
+    view: () => import('@/views/PresenterView.vue'),
     flags: { offlineReady: true },
     sidebar: { group: 'Sunday', label: 'Presenter', icon: Monitor },
     palette: { id: 'go-presenter', label: 'Presenter', icon: Monitor },

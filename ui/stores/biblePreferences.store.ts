@@ -84,12 +84,13 @@ export const useBiblePreferencesStore = defineStore('biblePreferences', () => {
     parseBiblePreferences(readStorage(BIBLE_PREFERENCES_KEY)),
   )
 
-  function persist(): void {
+  /** Writes the whole record; false when storage refused it. */
+  function persist(): boolean {
     const record: BiblePreferences = {
       ...prefs,
       installedTranslationIds: [...prefs.installedTranslationIds],
     }
-    writeStorageJson(BIBLE_PREFERENCES_KEY, record)
+    return writeStorageJson(BIBLE_PREFERENCES_KEY, record)
   }
 
   /** Applies one field and writes the whole record. */
@@ -138,9 +139,18 @@ export const useBiblePreferencesStore = defineStore('biblePreferences', () => {
     if (isInstalled(wanted)) update('presenterTranslationId', wanted)
   }
 
-  function setPresenterCustomBackground(text: string): void {
+  /**
+   * Keeps a custom background only if it could be stored: an imported image can exceed the
+   * storage quota, and then the previous background stays. False when nothing changed.
+   */
+  function setPresenterCustomBackground(text: string): boolean {
     const cleaned = cleanCustomBackground(text)
-    if (cleaned !== null) update('presenterCustomBackground', cleaned)
+    if (cleaned === null) return false
+    const previous = prefs.presenterCustomBackground
+    prefs.presenterCustomBackground = cleaned
+    if (persist()) return true
+    prefs.presenterCustomBackground = previous
+    return false
   }
 
   const setPresenterUseSeparate = (value: boolean) =>

@@ -28,11 +28,14 @@ import {
   openPresenterWindow,
   watchMinimised,
 } from './presenterHost'
+import { readStepRequest, type PresenterStep } from '@/utils/presenterKeys'
 
 export type { PresenterDisplayState, PresenterSlide } from '@/utils/presenterSlides'
 
 export interface LoadSlidesOptions {
   clearOnDisplayClose?: boolean
+  /** Keeps a blanked screen blank: new content is not a reason to show it. */
+  keepBlanked?: boolean
 }
 
 /** Sends the live verse of a plan's presentation to the collaboration hub. */
@@ -61,6 +64,7 @@ export const usePresenterStore = defineStore('presenter', () => {
   })
   const isBlanked = ref(false)
   let clearOnClose = false
+  let isMirror = false
   let versePush: VersePush | null = null
 
   const currentSlide = computed(() => session.slides[session.currentIndex] ?? null)
@@ -109,7 +113,7 @@ export const usePresenterStore = defineStore('presenter', () => {
     session.currentIndex = startPosition(slides.length, startIndex)
     session.slides = slides
     session.planId = planId
-    isBlanked.value = false
+    isBlanked.value = isBlanked.value && options.keepBlanked === true
     clearOnClose = options.clearOnDisplayClose === true
     syncDisplayState()
   }
@@ -198,7 +202,16 @@ export const usePresenterStore = defineStore('presenter', () => {
     if (opensInFlight === 0) handleDisplayClosed()
   }
 
+  function takeStep(step: PresenterStep): void {
+    if (step === 'next') next()
+    else if (step === 'prev') prev()
+    else toggleBlank()
+  }
+
   function onChannelMessage(message: unknown): void {
+    // The display's keys act on the one presentation, here; a mirror never acts on them.
+    const step = readStepRequest(message)
+    if (step !== null && !isMirror) takeStep(step)
     const notice = readDisplayNotice(message)
     if (notice === 'ready' && session.slides.length > 0) syncDisplayState()
     if (notice === 'closed') onClosedNotice()
@@ -267,6 +280,11 @@ export const usePresenterStore = defineStore('presenter', () => {
     handleDisplayClosed()
   }
 
+  /** Marks this store as the display window's copy: it takes steps from no one. */
+  function becomeMirror(): void {
+    isMirror = true
+  }
+
   /** The display window's mirror takes the operator's state; it never talks to the hub. */
   function applyDisplayState(state: PresenterDisplayState): void {
     session.slides = state.slides.map((slide) => ({ ...slide }))
@@ -295,6 +313,7 @@ export const usePresenterStore = defineStore('presenter', () => {
     closeDisplayWindow,
     closeOverlay,
     applyDisplayState,
+    becomeMirror,
     syncDisplayState,
   }
 })

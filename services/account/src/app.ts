@@ -20,6 +20,8 @@ import { registerCommunityRoutes } from './community/routes.js';
 import { openBibleDatabase, openFixtureBible } from './bible/passages.js';
 import { registerBibleRoutes } from './bible/routes.js';
 import { CollaborationHub, hubPath } from './hub/hub.js';
+import { readSongPackFolder } from './songpacks/folder.js';
+import { registerSongPackRoutes } from './songpacks/routes.js';
 
 // Large enough for a shared notation deck; the deck's own limit gives the clearer message.
 const bodyLimitBytes = 4 * 1024 * 1024;
@@ -80,6 +82,9 @@ export async function buildApp(
   registerPlanRoutes(app, db, sessions);
   registerCommunityRoutes(app, db, sessions);
   registerBibleRoutes(app, verses);
+  if (config.songPackDir !== undefined) {
+    registerSongPackRoutes(app, config.songPackRepository, readSongPackFolder(config.songPackDir));
+  }
 
   const hub = new CollaborationHub(db, sessions, (error) => {
     app.log.error({ err: error }, 'hub invocation failed');

@@ -13,6 +13,10 @@ export interface ServiceConfig {
   jwtSecret: string | undefined;
   adminSeed: AdminSeed | undefined;
   bibleDbPath: string | undefined;
+  /** A folder served as the song-pack repository; none: no song-pack routes. */
+  songPackDir: string | undefined;
+  /** "owner/name" the song-pack repository answers to. */
+  songPackRepository: string;
 }
 
 const serviceRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -49,6 +53,7 @@ function parseAdminSeed(env: NodeJS.ProcessEnv): AdminSeed | undefined {
 export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServiceConfig {
   const dataDir = optional(env, 'KOVALIN_ACCOUNT_DATA_DIR') ?? path.join(serviceRoot, '.data');
   const bibleDb = optional(env, 'KOVALIN_BIBLE_DB');
+  const songPackDir = optional(env, 'KOVALIN_SONGPACK_DIR');
   return {
     host: optional(env, 'KOVALIN_ACCOUNT_HOST') ?? '127.0.0.1',
     port: parsePort(optional(env, 'KOVALIN_ACCOUNT_PORT')),
@@ -56,5 +61,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServiceConfig 
     jwtSecret: optional(env, 'KOVALIN_JWT_SECRET'),
     adminSeed: parseAdminSeed(env),
     bibleDbPath: bibleDb === undefined ? undefined : path.resolve(bibleDb),
+    songPackDir: songPackDir === undefined ? undefined : path.resolve(songPackDir),
+    songPackRepository: optional(env, 'KOVALIN_SONGPACK_REPOSITORY') ?? 'kovalin/song-packs',
   };
 }

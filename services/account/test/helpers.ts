@@ -54,6 +54,8 @@ export class TestService {
       jwtSecret: undefined,
       adminSeed: adminCredentials,
       bibleDbPath: undefined,
+      songPackDir: undefined,
+      songPackRepository: 'kovalin/song-packs',
       ...overrides,
     });
     await service.listen();

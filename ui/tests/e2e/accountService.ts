@@ -50,8 +50,13 @@ function waitForAddress(child: ChildProcess): Promise<string> {
   })
 }
 
-/** Starts the real local account service on a free loopback port with an empty data dir. */
-export async function startAccountService(): Promise<AccountService> {
+/**
+ * Starts the real local account service on a free loopback port with an empty data dir;
+ * `env` adds settings such as a song-pack folder.
+ */
+export async function startAccountService(
+  env: Record<string, string> = {},
+): Promise<AccountService> {
   const dataDir = await mkdtemp(path.join(os.tmpdir(), 'kovalin-account-e2e-'))
   const child = spawn(process.execPath, [serviceEntry], {
     env: {
@@ -59,6 +64,7 @@ export async function startAccountService(): Promise<AccountService> {
       KOVALIN_ACCOUNT_HOST: '127.0.0.1',
       KOVALIN_ACCOUNT_PORT: '0',
       KOVALIN_ACCOUNT_DATA_DIR: dataDir,
+      ...env,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
   })

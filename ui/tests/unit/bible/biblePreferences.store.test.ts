@@ -1,5 +1,5 @@
 import { createPinia, setActivePinia } from 'pinia'
-import { beforeEach, describe, expect, it } from 'vitest'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
 import {
   BIBLE_PREFERENCES_KEY,
   findTranslation,
@@ -278,6 +278,27 @@ describe('presentation values', () => {
       songsIntegration: 'openlp',
       songsShowCopyright: false,
       presenterShowVerseRef: false,
+    })
+  })
+})
+
+describe('a custom presenter background that cannot be stored', () => {
+  it('is not applied, and the previous one stays', () => {
+    const preferences = useBiblePreferencesStore()
+    expect(preferences.setPresenterCustomBackground('#123456')).toBe(true)
+    const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError')
+    })
+    try {
+      expect(preferences.setPresenterCustomBackground('url("data:image/png;base64,AA")')).toBe(
+        false,
+      )
+    } finally {
+      setItem.mockRestore()
+    }
+    expect(preferences.presenterCustomBackground).toBe('#123456')
+    expect(parseBiblePreferences(localStorage.getItem('kovalin:bible-preferences'))).toMatchObject({
+      presenterCustomBackground: '#123456',
     })
   })
 })

@@ -64,7 +64,21 @@ const press = (key: string, init: KeyboardEventInit = {}) => {
   return event
 }
 
+let stopOperator: () => void = () => undefined
+
+/** The operator's end of the channel, recording the step requests the display sends. */
+function listenAsOperator() {
+  const channel = new BroadcastChannel('kovalin:presenter-display')
+  const received: unknown[] = []
+  channel.onmessage = (event: MessageEvent<unknown>) => received.push(event.data)
+  stopOperator = () => channel.close()
+  return {
+    steps: () => received.filter((m) => (m as { type?: unknown } | null)?.type === 'step'),
+  }
+}
+
 afterEach(() => {
+  stopOperator()
   cleanUp()
   document.body.innerHTML = ''
   removeFakeHost()
@@ -90,20 +104,26 @@ describe('PresenterDisplayView in the desktop shell', () => {
   })
 
   it.each([
-    ['ArrowRight', 'Verse 3'],
-    [' ', 'Verse 3'],
-    ['PageUp', 'Verse 1'],
-    ['Backspace', 'Verse 1'],
-    ['b', ''],
-    ['x', 'Verse 2'],
-  ])('the key %j leaves %j on the screen', async (key, shown) => {
+    ['ArrowRight', 'next'],
+    [' ', 'next'],
+    ['PageDown', 'next'],
+    ['PageUp', 'prev'],
+    ['Backspace', 'prev'],
+    ['b', 'blank'],
+    ['x', null],
+  ])('the key %j asks the operator for %j and leaves the mirror as it was', async (key, step) => {
     const display = await mountDisplay()
+    const operator = listenAsOperator()
     display.showState(1)
     await flushPromises()
     const event = press(key)
-    await flushPromises()
-    expect(mainText(display.wrapper)).toBe(shown)
-    expect(event.defaultPrevented).toBe(key !== 'x')
+    // One later key marks the end: the channel keeps the order of one sender's messages.
+    press('Enter')
+    const marker = { type: 'step', step: 'next' }
+    await vi.waitFor(() => expect(operator.steps().at(-1)).toEqual(marker))
+    expect(operator.steps()).toEqual(step === null ? [marker] : [{ type: 'step', step }, marker])
+    expect(mainText(display.wrapper)).toBe('Verse 2')
+    expect(event.defaultPrevented).toBe(step !== null)
   })
 
   it('a key another handler consumed is left alone', async () => {

@@ -223,3 +223,36 @@ describe('outside the desktop shell', () => {
     expect(presenter.isBlanked).toBe(true)
   })
 })
+
+describe("the display's step requests", () => {
+  it.each([
+    [{ type: 'step', step: 'next' }, 2, false],
+    [{ type: 'step', step: 'prev' }, 0, false],
+    [{ type: 'step', step: 'blank' }, 1, true],
+  ])('the operator takes %j', async (request, index, blanked) => {
+    const presenter = usePresenterStore()
+    presenter.loadSlides(verses(3), null, 1)
+    display.channel.postMessage(request)
+    await vi.waitFor(() => expect(display.states.length).toBeGreaterThanOrEqual(2))
+    expect(presenter.session.currentIndex).toBe(index)
+    expect(presenter.isBlanked).toBe(blanked)
+    expect(display.states.at(-1)).toMatchObject({ currentIndex: index, isBlanked: blanked })
+  })
+
+  it("a mirror ignores them and still takes the operator's state", async () => {
+    const mirror = usePresenterStore()
+    mirror.becomeMirror()
+    mirror.applyDisplayState({
+      type: 'state',
+      slides: verses(3),
+      currentIndex: 1,
+      isBlanked: false,
+      planId: null,
+    })
+    display.channel.postMessage({ type: 'step', step: 'next' })
+    display.channel.postMessage({ type: 'ready' })
+    // The ready notice after it makes the mirror publish: by then the step has been seen.
+    await vi.waitFor(() => expect(display.states.length).toBe(1))
+    expect(mirror.session.currentIndex).toBe(1)
+  })
+})

@@ -1,0 +1,108 @@
+import { computed, onScopeDispose, ref, shallowRef } from 'vue'
+import { useKToast } from '@/composables/useKToast'
+import { getChapter, type BibleBook } from '@/services/bible.service'
+import { translationApiCode, useBiblePreferencesStore } from '@/stores/biblePreferences.store'
+import { usePresenterStore } from '@/stores/presenter.store'
+import { createLatestRequest } from '@/utils/latestRequest'
+import {
+  chapterFailureMessage,
+  chapterLabel,
+  chapterSlides,
+  isAbortError,
+} from '@/utils/presenterLibrary'
+import type { ScriptureSlide } from '@/utils/presenterSlides'
+
+export type ScriptureStage = 'books' | 'chapters' | 'verses'
+
+/** The operator's scripture library: books, chapters, verses, and the chapter fetch behind them. */
+export function usePresenterScripture() {
+  const presenter = usePresenterStore()
+  const preferences = useBiblePreferencesStore()
+  const toast = useKToast()
+  const request = createLatestRequest()
+
+  const stage = ref<ScriptureStage>('books')
+  const selectedBook = shallowRef<BibleBook | null>(null)
+  const loadingChapter = ref<number | null>(null)
+  const chapterLoading = ref(false)
+  const loadedLabel = ref('')
+  const verses = shallowRef<ScriptureSlide[]>([])
+
+  const chapterShown = computed(() => {
+    const first = verses.value[0]
+    return first !== undefined && presenter.session.slides[0]?.verseRef === first.verseRef
+  })
+
+  async function loadChapter(chapter: number): Promise<void> {
+    const book = selectedBook.value
+    if (book === null) return
+    const ticket = request.start()
+    chapterLoading.value = true
+    loadingChapter.value = chapter
+    verses.value = []
+    const label = chapterLabel(book, chapter)
+    try {
+      const translation = translationApiCode(preferences.effectivePresenterTranslationId)
+      const answer = await getChapter(book.shortName, chapter, translation, ticket.signal)
+      // A later choice (or "Back") owns the screen now: this answer changes nothing.
+      if (!ticket.isCurrent()) return
+      const slides = chapterSlides(answer, label)
+      presenter.loadSlides(slides)
+      verses.value = slides
+      loadedLabel.value = label
+      stage.value = 'verses'
+      toast.success('Chapter loaded', `${label} ready to present`)
+    } catch (error) {
+      if (!ticket.isCurrent() || isAbortError(error)) return
+      loadingChapter.value = null
+      stage.value = 'chapters'
+      toast.error('Could not load chapter', chapterFailureMessage(error))
+    } finally {
+      if (ticket.isCurrent()) chapterLoading.value = false
+    }
+  }
+
+  function chooseBook(book: BibleBook): void {
+    selectedBook.value = book
+    stage.value = 'chapters'
+  }
+
+  function backToBooks(): void {
+    request.cancel()
+    chapterLoading.value = false
+    selectedBook.value = null
+    loadingChapter.value = null
+    verses.value = []
+    stage.value = 'books'
+  }
+
+  function backToChapters(): void {
+    request.cancel()
+    chapterLoading.value = false
+    loadingChapter.value = null
+    verses.value = []
+    stage.value = 'chapters'
+  }
+
+  function chooseVerse(index: number): void {
+    if (!chapterShown.value) presenter.loadSlides(verses.value)
+    presenter.goTo(index)
+  }
+
+  onScopeDispose(() => request.cancel())
+
+  return {
+    stage,
+    selectedBook,
+    loadingChapter,
+    chapterLoading,
+    loadedLabel,
+    verses,
+    chapterShown,
+    loadChapter,
+    chooseBook,
+    backToBooks,
+    backToChapters,
+    chooseVerse,
+  }
+}
