@@ -83,9 +83,8 @@ function firstValue(
   return fallback
 }
 
-function firstAddress(name: string, candidates: unknown[], fallback: string): string {
-  return firstValue(name, candidates, fallback, httpBaseUrl, 'an http(s) address')
-}
+const ADDRESS = { accept: httpBaseUrl, expected: 'an http(s) address' }
+const REPOSITORY = { accept: repositoryName, expected: 'an owner/name repository' }
 
 function injectedRecord(injected: unknown): Record<string, unknown> {
   return typeof injected === 'object' && injected !== null
@@ -93,18 +92,25 @@ function injectedRecord(injected: unknown): Record<string, unknown> {
     : {}
 }
 
+/** Reads one setting: the host's injected value first, then the build's env, then the fallback. */
+function settingReader<Build>(injected: unknown, build: Build) {
+  const host = injectedRecord(injected)
+  return (
+    hostKey: keyof InjectedSettings,
+    buildKey: keyof Build,
+    fallback: string,
+    { accept, expected } = ADDRESS,
+  ): string => firstValue(hostKey, [host[hostKey], build[buildKey]], fallback, accept, expected)
+}
+
 /** The host's injected values first, then the build's env, then the built-in defaults. */
 export function resolveServiceAddresses(injected: unknown, build: BuildSettings): ServiceAddresses {
-  const host = injectedRecord(injected)
+  const setting = settingReader(injected, build)
   return {
-    apiBaseUrl: firstAddress(
-      'apiBaseUrl',
-      [host.apiBaseUrl, build.VITE_API_BASE_URL],
-      DEFAULT_API_BASE_URL,
-    ),
-    bibleApiBaseUrl: firstAddress(
+    apiBaseUrl: setting('apiBaseUrl', 'VITE_API_BASE_URL', DEFAULT_API_BASE_URL),
+    bibleApiBaseUrl: setting(
       'bibleApiBaseUrl',
-      [host.bibleApiBaseUrl, build.VITE_BIBLE_API_BASE_URL],
+      'VITE_BIBLE_API_BASE_URL',
       DEFAULT_BIBLE_API_BASE_URL,
     ),
   }
@@ -115,24 +121,23 @@ export function resolveSongPackSource(
   injected: unknown,
   build: SongPackBuildSettings,
 ): SongPackSource {
-  const host = injectedRecord(injected)
+  const setting = settingReader(injected, build)
   return {
-    apiBaseUrl: firstAddress(
+    apiBaseUrl: setting(
       'songPackApiBaseUrl',
-      [host.songPackApiBaseUrl, build.VITE_SONG_PACK_API_BASE_URL],
+      'VITE_SONG_PACK_API_BASE_URL',
       DEFAULT_SONG_PACK_API_BASE_URL,
     ),
-    rawBaseUrl: firstAddress(
+    rawBaseUrl: setting(
       'songPackRawBaseUrl',
-      [host.songPackRawBaseUrl, build.VITE_SONG_PACK_RAW_BASE_URL],
+      'VITE_SONG_PACK_RAW_BASE_URL',
       DEFAULT_SONG_PACK_RAW_BASE_URL,
     ),
-    repository: firstValue(
+    repository: setting(
       'songPackRepository',
-      [host.songPackRepository, build.VITE_SONG_PACK_REPOSITORY],
+      'VITE_SONG_PACK_REPOSITORY',
       DEFAULT_SONG_PACK_REPOSITORY,
-      repositoryName,
-      'an owner/name repository',
+      REPOSITORY,
     ),
   }
 }
