@@ -1,18 +1,9 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
 import { pointUiAt, settingsFor, startAccountService, type AccountService } from './accountService'
+import { memberUser } from '../support/users'
 import { startHarness, type E2eHarness } from './harness'
-
-const MEMBER = {
-  id: '3f2b8c1e-9a4d-4e6b-8c2a-1d5e7f9a0b3c',
-  email: 'ruth@example.org',
-  displayName: 'Ruth',
-  role: 'Member',
-  churchId: null,
-  isEmailVerified: true,
-  isActive: true,
-  createdAt: '2026-01-05T10:00:00.000Z',
-}
+import { startOfflineSignedIn } from './screens'
 
 let harness: E2eHarness
 let service: AccountService
@@ -39,14 +30,7 @@ interface Reader {
  */
 async function openReader(): Promise<Reader> {
   const context = await harness.browser.newContext()
-  await context.addInitScript((user) => {
-    if (window.localStorage.getItem('kovalin:session')) return
-    window.localStorage.setItem('kovalin:session', '1')
-    window.localStorage.setItem(
-      'kovalin:offline-user',
-      JSON.stringify({ schemaVersion: 1, cachedAt: '2026-12-01T09:00:00Z', user }),
-    )
-  }, MEMBER)
+  await startOfflineSignedIn(context)
   await pointUiAt(context, service)
   const passageRequests: string[] = []
   const uiHost = new URL(harness.baseUrl).host
@@ -146,7 +130,7 @@ describe('the Bible reader in Chromium, through the account service passage API'
     await eventually(() => verse(page, 2).getAttribute('class')).toContain('bible-verse--yellow')
     const stored = await page.evaluate(
       (key) => JSON.parse(window.localStorage.getItem(key) ?? 'null') as unknown,
-      `kovalin:verse-annotations:${MEMBER.id}`,
+      `kovalin:verse-annotations:${memberUser.id}`,
     )
     expect(stored).toEqual({
       highlights: { 'Genesis.1.2': 'yellow' },

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
 import { startHarness, type E2eHarness } from './harness'
+import { offlineSessionStorage } from './screens'
 
 let harness: E2eHarness
 
@@ -11,17 +12,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await harness?.close()
 })
-
-const MEMBER = {
-  id: '3f2b8c1e-9a4d-4e6b-8c2a-1d5e7f9a0b3c',
-  email: 'ruth@example.org',
-  displayName: 'Ruth',
-  role: 'Member',
-  churchId: null,
-  isEmailVerified: true,
-  isActive: true,
-  createdAt: '2026-01-05T10:00:00.000Z',
-}
 
 interface OpenedPage {
   page: Page
@@ -75,13 +65,7 @@ describe('the built UI in Chromium', () => {
     ['#/presenter', '#/presenter'],
     ['#/', '#/login?redirect=/'],
   ])('without the service, an earlier session opening %s lands on %s', async (hash, landing) => {
-    const cache = JSON.stringify({
-      schemaVersion: 1,
-      cachedAt: '2026-12-01T09:00:00Z',
-      user: MEMBER,
-    })
-    const storage = { 'kovalin:session': '1', 'kovalin:offline-user': cache }
-    const { page, context, pageErrors } = await open(hash, storage)
+    const { page, context, pageErrors } = await open(hash, offlineSessionStorage())
     await expect(screenShown(page)).resolves.toBe(landing)
     expect(pageErrors).toEqual([])
     await context.close()

@@ -3,17 +3,7 @@ import type { BrowserContext, Page, Route } from 'playwright-core'
 import { pointUiAt, settingsFor, startAccountService, type AccountService } from './accountService'
 import { writeBibleDatabase, type BibleDatabase } from './bibleDatabase'
 import { startHarness, type E2eHarness } from './harness'
-
-const MEMBER = {
-  id: '3f2b8c1e-9a4d-4e6b-8c2a-1d5e7f9a0b3c',
-  email: 'ruth@example.org',
-  displayName: 'Ruth',
-  role: 'Member',
-  churchId: null,
-  isEmailVerified: true,
-  isActive: true,
-  createdAt: '2026-01-05T10:00:00.000Z',
-}
+import { startOfflineSignedIn } from './screens'
 
 const numbered = (label: string, count: number) =>
   Array.from({ length: count }, (_, i) => `${label}, verse ${i + 1}.`)
@@ -65,14 +55,7 @@ const passThrough: PassageHandler = (_passage, route) => route.continue()
  */
 async function openOperator(onPassage: PassageHandler = passThrough): Promise<Page> {
   context = await harness.browser.newContext({ viewport: { width: 1400, height: 900 } })
-  await context.addInitScript((user) => {
-    if (window.localStorage.getItem('kovalin:session')) return
-    window.localStorage.setItem('kovalin:session', '1')
-    window.localStorage.setItem(
-      'kovalin:offline-user',
-      JSON.stringify({ schemaVersion: 1, cachedAt: '2026-12-01T09:00:00Z', user }),
-    )
-  }, MEMBER)
+  await startOfflineSignedIn(context)
   await pointUiAt(context, service)
   const uiHost = new URL(harness.baseUrl).host
   const passageBase = `${settingsFor(service).bibleApiBaseUrl}/`

@@ -1,6 +1,8 @@
 import { expect } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
 import type { E2eHarness } from './harness'
+import type { User } from '@/services/user'
+import { memberUser } from '../support/users'
 import { pointUiAt, type AccountService, type TestAccount } from './accountService'
 
 export interface OpenedScreen {
@@ -31,6 +33,32 @@ export async function openScreen(
   page.on('pageerror', (error) => pageErrors.push(error.message))
   await page.goto(`${harness.baseUrl}/index.html${hash}`)
   return { page, context, pageErrors }
+}
+
+/** What an earlier session leaves behind: the session flag and the cached user. */
+export function offlineSessionStorage(user: User = memberUser): Record<string, string> {
+  return {
+    'kovalin:session': '1',
+    'kovalin:offline-user': JSON.stringify({
+      schemaVersion: 1,
+      cachedAt: '2026-12-01T09:00:00Z',
+      user,
+    }),
+  }
+}
+
+/**
+ * Every page of the context starts signed in from an earlier session (the account API is
+ * out of reach), unless the page already holds a session of its own.
+ */
+export async function startOfflineSignedIn(
+  context: BrowserContext,
+  user: User = memberUser,
+): Promise<void> {
+  await context.addInitScript((entries) => {
+    if (window.localStorage.getItem('kovalin:session')) return
+    for (const [key, value] of Object.entries(entries)) window.localStorage.setItem(key, value)
+  }, offlineSessionStorage(user))
 }
 
 export const hashOf = (page: Page) => page.evaluate(() => location.hash)
