@@ -175,11 +175,22 @@ export function x11Windows(display) {
   const run = (tool, args) =>
     execFileSync(tool, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   const property = (id, name) => run('xprop', ['-id', id, name]).split('=').slice(1).join('=').trim();
+  // wmctrl reads the client list, then each window's title: a window destroyed in between makes
+  // it fail with BadWindow, so a closing window means reading the list again.
+  const managedWindowList = () => {
+    for (let attempt = 1; ; attempt += 1) {
+      try {
+        return run('wmctrl', ['-l']);
+      } catch (failure) {
+        if (attempt >= 10 || !String(failure.stderr).includes('BadWindow')) throw failure;
+      }
+    }
+  };
   return {
     // The managed windows with exactly this title, minimised ones included (GTK's hidden client
     // leader window carries the title too, but the window manager does not manage it).
     named(title) {
-      return run('wmctrl', ['-l'])
+      return managedWindowList()
         .split('\n')
         .map((line) => /^(0x[0-9a-f]+)\s+\S+\s+\S+\s(.*)$/.exec(line))
         .filter((match) => match?.[2] === title)
