@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { join, resolve } from 'node:path';
 import {
   register,
-  rememberOfflineMember,
+  reopenAsOfflineMember,
   signInThroughForm,
   startAccountService,
   unreachableServiceEnvironment,
@@ -31,15 +31,14 @@ const member = {
 const account = { email: 'reader@example.org', password: 'Bench-Reader-42', displayName: 'Reader' };
 
 // Offline (no service): a member signed in earlier. Online: a real sign-in through the form.
-function signIn(session, online) {
-  return online ? signInThroughForm(session, account) : rememberOfflineMember(session, member);
-}
-
 async function openReader(driverBase, online) {
   const session = await Session.open(driverBase, binary);
-  await signIn(session, online);
-  await session.execute(`location.hash = '#/bible'`);
-  if (!online) await session.execute('location.reload()');
+  if (online) {
+    await signInThroughForm(session, account);
+    await session.execute(`location.hash = '#/bible'`);
+  } else {
+    await reopenAsOfflineMember(session, member, '#/bible');
+  }
   await session.waitUntil('return document.querySelectorAll(".bible-verse").length > 0', 'verses');
   return session;
 }

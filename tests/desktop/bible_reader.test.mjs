@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join, resolve } from 'node:path';
-import { rememberOfflineMember, unreachableServiceEnvironment } from './kovalin.mjs';
+import { reopenAsOfflineMember, unreachableServiceEnvironment } from './kovalin.mjs';
 import { Session, startDisplay, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
@@ -50,9 +50,7 @@ async function launch() {
 
 async function openReader() {
   const session = await launch();
-  await rememberOfflineMember(session, member);
-  await session.execute(`location.hash = '#/bible'`);
-  await session.execute('location.reload()');
+  await reopenAsOfflineMember(session, member, '#/bible');
   await session.waitUntil('return document.querySelectorAll(".bible-verse").length > 0', 'verses');
   return session;
 }

@@ -48,13 +48,17 @@ export async function register(service, account) {
   if (!response.ok) throw new Error(`registration failed: ${response.status} ${await response.text()}`);
 }
 
-// A member who signed in on an earlier run, as the app leaves it for offline use.
-export async function rememberOfflineMember(session, user) {
+// Reloads the app at `hash` as a member who signed in on an earlier run, with the storage the app
+// leaves for offline use. The address is replaced without a hashchange, so the running page never
+// routes (and restores, or clears, a session) before the reload.
+export async function reopenAsOfflineMember(session, user, hash) {
   await session.execute(
     `localStorage.setItem('kovalin:session', '1');
      localStorage.setItem('kovalin:offline-user',
-       JSON.stringify({ schemaVersion: 1, cachedAt: '2026-12-01T09:00:00Z', user: arguments[0] }));`,
-    [user],
+       JSON.stringify({ schemaVersion: 1, cachedAt: '2026-12-01T09:00:00Z', user: arguments[0] }));
+     history.replaceState(null, '', arguments[1]);
+     location.reload();`,
+    [user, hash],
   );
 }
 
