@@ -174,7 +174,7 @@ export const SCREENS: readonly Screen[] = [
     path: '/inbox',
     title: 'Inbox',
     placement: 'shell',
-    view: PlainPageView,
+    view: () => import('@/views/InboxView.vue'),
     palette: { id: 'go-inbox', label: 'Inbox', icon: Inbox },
   },
   {
