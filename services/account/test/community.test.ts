@@ -247,6 +247,23 @@ describe('community', () => {
       400,
       'Public notation decks cannot include image or data URL slide backgrounds yet. Choose Only me or use a preset/solid background.',
     ],
+    ...[
+      ['solid', 'url(https://tracker.example/pixel.png)'],
+      ['gradient', 'linear-gradient(#000, #fff), URL(//tracker.example/a.png)'],
+      ['gradient', 'image-set("a.png" 1x)'],
+      ['solid', 'u\\rl(a.png)'],
+      ['preset', 'var(--x)'],
+    ].map(([type, value]): [string, Record<string, unknown>, number, string] => [
+      `a public deck with the ${type} background ${value}`,
+      {
+        kind: 'NotationDeck',
+        visibility: 'Public',
+        title: 'Deck',
+        deck: deck([solidSlide, { background: { type, value } }]),
+      },
+      400,
+      'Public notation decks can only use plain colours and gradients as slide backgrounds. Choose Only me or use a preset/solid background.',
+    ]),
     [
       'a deck over 2 MB',
       {
@@ -281,6 +298,40 @@ describe('community', () => {
     });
     assert.equal(created.status, 201);
     assert.deepEqual(created.body.deck, pictureDeck);
+  });
+
+  it('shares a public deck painted with colours and gradients', async () => {
+    const paintedDeck = deck([
+      solidSlide,
+      {
+        background: {
+          type: 'motion',
+          value:
+            'radial-gradient(circle at 22% 28%, rgba(20, 184, 166, 0.58), transparent 34%), linear-gradient(135deg, #08111f 0%, #052e2b 100%)',
+        },
+      },
+      { background: { type: 'solid', value: 'hsl(210 40% 20% / 0.5)' } },
+    ]);
+    const created = await post(author, {
+      kind: 'NotationDeck',
+      visibility: 'Public',
+      title: 'Sunday',
+      tags: [],
+      deck: paintedDeck,
+    });
+    assert.equal(created.status, 201);
+    assert.deepEqual(created.body.deck, paintedDeck);
+  });
+
+  it('keeps a private deck whose background is a URL: only its author draws it', async () => {
+    const created = await post(author, {
+      kind: 'NotationDeck',
+      visibility: 'Private',
+      title: 'Sunday',
+      tags: [],
+      deck: deck([{ background: { type: 'solid', value: 'url(a.png)' } }]),
+    });
+    assert.equal(created.status, 201);
   });
 
   it('refuses a request body over the service limit with a clear 413', async () => {

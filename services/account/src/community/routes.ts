@@ -66,6 +66,9 @@ function postProblem(post: Omit<PostBody, 'deck'> & { deck?: DeckBody | null }):
     if (post.visibility === 'Public' && hasPictureBackground(post.deck)) {
       return 'Public notation decks cannot include image or data URL slide backgrounds yet. Choose Only me or use a preset/solid background.';
     }
+    if (post.visibility === 'Public' && !hasOnlyPaintedBackgrounds(post.deck)) {
+      return 'Public notation decks can only use plain colours and gradients as slide backgrounds. Choose Only me or use a preset/solid background.';
+    }
     return null;
   }
   if (post.body === '') return 'Write something in the body.';
@@ -75,14 +78,52 @@ function postProblem(post: Omit<PostBody, 'deck'> & { deck?: DeckBody | null }):
   return null;
 }
 
+interface StoredBackground {
+  type?: unknown;
+  value?: unknown;
+}
+
+const slideBackgrounds = (deckBody: DeckBody): (StoredBackground | undefined)[] =>
+  deckBody.slides.map((slide) => slide.background as StoredBackground | undefined);
+
 function hasPictureBackground(deckBody: DeckBody): boolean {
-  return deckBody.slides.some((slide) => {
-    const background = slide.background as { type?: unknown; value?: unknown } | undefined;
-    return (
+  return slideBackgrounds(deckBody).some(
+    (background) =>
       background?.type === 'image' ||
-      (typeof background?.value === 'string' && background.value.toLowerCase().startsWith('data:'))
-    );
-  });
+      (typeof background?.value === 'string' && background.value.toLowerCase().startsWith('data:')),
+  );
+}
+
+// Every reader's app draws a public deck, so its backgrounds may not fetch anything: only
+// colour and gradient functions, and no quotes or escapes that could spell another one.
+const paintFunctions = new Set([
+  'linear-gradient',
+  'radial-gradient',
+  'conic-gradient',
+  'repeating-linear-gradient',
+  'repeating-radial-gradient',
+  'repeating-conic-gradient',
+  'rgb',
+  'rgba',
+  'hsl',
+  'hsla',
+  'hwb',
+  'lab',
+  'lch',
+  'oklab',
+  'oklch',
+]);
+
+function isPlainPaint(value: string): boolean {
+  if (!/^[\w\s#%.,()+/-]*$/.test(value)) return false;
+  const functionNames = value.match(/[a-z_][\w-]*(?=\()/gi) ?? [];
+  return functionNames.every((name) => paintFunctions.has(name.toLowerCase()));
+}
+
+function hasOnlyPaintedBackgrounds(deckBody: DeckBody): boolean {
+  return slideBackgrounds(deckBody).every(
+    (background) => typeof background?.value !== 'string' || isPlainPaint(background.value),
+  );
 }
 
 const feedQuery = z.object({
