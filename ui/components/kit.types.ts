@@ -1,3 +1,5 @@
+import type { Component } from 'vue'
+
 /** Records the kit's list-taking components accept. */
 
 export interface KSelectOption {
@@ -9,6 +11,8 @@ export interface KSelectOption {
 export interface KTab {
   id: string
   label: string
+  /** An icon component drawn before the label (e.g. a lucide icon). */
+  icon?: Component
   count?: number
   disabled?: boolean
 }

@@ -77,7 +77,7 @@ describe('BibleView', { timeout: 20_000 }, () => {
   it('disables both arrows in a one-chapter book', async () => {
     await mountBibleView()
     await view()
-      .findAll('.bible-rail__book')
+      .findAll('.book-list__book')
       .find((row) => row.text().startsWith('Jude'))!
       .trigger('click')
     await vi.waitFor(() => expect(chapterTitle()).toBe('Jude 1'))
@@ -96,7 +96,7 @@ describe('BibleView', { timeout: 20_000 }, () => {
     if (!toggle) return
     await button('Toggle book list').trigger('click')
     expect(rail()).toBe(false)
-    await view().findAll('.bible-rail__book')[1]!.trigger('click')
+    await view().findAll('.book-list__book')[1]!.trigger('click')
     expect(rail()).toBe(true)
   })
 
@@ -105,12 +105,12 @@ describe('BibleView', { timeout: 20_000 }, () => {
     expect(view().get('.bible-rail__title').text()).toBe('Books · 66')
     await view().get('input[placeholder="Search books…"]').setValue(' JOHN ')
     const names = view()
-      .findAll('.bible-rail__book')
+      .findAll('.book-list__book')
       .map((row) => row.text())
     expect(names).toEqual(['John21', '1 John5', '2 John1', '3 John1'])
     expect(
       view()
-        .findAll('.bible-rail__group-title')
+        .findAll('.book-list__group-title')
         .map((title) => title.text()),
     ).toEqual(['New Testament'])
   })

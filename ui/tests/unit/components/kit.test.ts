@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
+import { Music } from 'lucide-vue-next'
 import KAvatar from '@/components/KAvatar.vue'
 import KButton from '@/components/KButton.vue'
 import KContextMenu from '@/components/KContextMenu.vue'
@@ -141,6 +142,18 @@ describe('KTabs and KKbd', () => {
     expect(buttons.map((b) => b.attributes('aria-selected'))).toEqual(['true', 'false'])
     await buttons[1]?.trigger('click')
     expect(wrapper.emitted('update:modelValue')).toEqual([['mine']])
+  })
+
+  it("draws a tab's icon before its label, hidden from assistive technology", () => {
+    const tabs = [
+      { id: 'songs', label: 'Songs', icon: Music },
+      { id: 'plain', label: 'Plain' },
+    ]
+    const wrapper = mount(KTabs, { props: { tabs, modelValue: 'songs' } })
+    const [withIcon, plain] = wrapper.findAll('[role="tab"]')
+    expect(withIcon?.find('svg[aria-hidden="true"]').exists()).toBe(true)
+    expect(withIcon?.text()).toBe('Songs')
+    expect(plain?.find('svg').exists()).toBe(false)
   })
 
   it.each([

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest'
+import { filterBookGroups } from '@/utils/bookGroups'
 import { createLatestRequest } from '@/utils/latestRequest'
 import {
   backgroundImportProblem,
@@ -6,7 +7,6 @@ import {
   chapterSlides,
   clampPreviewHeight,
   EmptyChapterError,
-  filterBookGroups,
   imageBackground,
   pickerColour,
   stagePlacement,
