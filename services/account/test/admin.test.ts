@@ -196,6 +196,39 @@ describe('administration', () => {
     });
   }
 
+  const ownAccountActions: [string, string, string, unknown?][] = [
+    ['demote', 'PATCH', '', { role: 'Member' }],
+    ['deactivate', 'PATCH', '', { isActive: false }],
+    ['delete', 'DELETE', ''],
+    ['reset the password of', 'POST', '/reset-password'],
+  ];
+  for (const [action, method, suffix, body] of ownAccountActions) {
+    it(`refuses an administrator who tries to ${action} their own account while others remain`, async () => {
+      const second = await service.register('Own Row Admin');
+      await service.ok('PATCH', `/api/admin/users/${second.user.id}`, {
+        token: admin.accessToken,
+        body: { role: 'Admin' },
+      });
+      const reply = await service.call<ErrorBody>(
+        method,
+        `/api/admin/users/${second.user.id}${suffix}`,
+        { token: second.accessToken, body },
+      );
+      assert.equal(reply.status, 409);
+      assert.equal(
+        reply.body.description,
+        `You cannot ${action} your own account. Ask another administrator.`,
+      );
+      const me = await service.ok<UserRecord>('GET', '/api/users/me', {
+        token: second.accessToken,
+      });
+      assert.deepEqual([me.role, me.isActive], ['Admin', true]);
+      await service.ok('POST', '/api/auth/login', {
+        body: { email: second.user.email, password: 'Grace-4-all' },
+      });
+    });
+  }
+
   it('lets an administrator be demoted while another active one remains', async () => {
     const second = await service.register('Second Admin');
     await service.ok('PATCH', `/api/admin/users/${second.user.id}`, {

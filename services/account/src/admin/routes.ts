@@ -1,10 +1,10 @@
-import type { FastifyInstance } from 'fastify';
+import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { z } from 'zod';
 import type { Db } from '../db/database.js';
 import { conflict, notFound } from '../http/errors.js';
 import { idParams, parseInput } from '../http/validation.js';
 import { generateTemporaryPassword, hashPassword } from '../auth/passwords.js';
-import type { Sessions } from '../auth/sessions.js';
+import { signedInUser, type Sessions } from '../auth/sessions.js';
 import { roles, toAdminUserRecord, type UserRow, type UserStore } from '../users/users.js';
 
 const userQuery = z.object({
@@ -93,6 +93,17 @@ export function registerAdminRoutes(
     }
   };
 
+  /**
+   * An administrator acting on their own row would be stranded: demoted or deactivated with every
+   * call refused, or signed out before they could copy a temporary password. Runs after the
+   * last-administrator rule, whose reason is the more telling one when both apply.
+   */
+  const guardSelf = (request: FastifyRequest, user: UserRow, action: string): void => {
+    if (signedInUser(request).id === user.id) {
+      throw conflict(`You cannot ${action} your own account. Ask another administrator.`);
+    }
+  };
+
   app.register((admin, _options, done) => {
     admin.addHook('preHandler', sessions.requireAdmin);
 
@@ -103,8 +114,14 @@ export function registerAdminRoutes(
     admin.patch('/api/admin/users/:id', (request) => {
       const user = findUser(request.params);
       const changes = parseInput(userChanges, request.body);
-      if (changes.role !== undefined && changes.role !== 'Admin') guardLastAdmin(user, 'demoted');
-      if (changes.isActive === false) guardLastAdmin(user, 'deactivated');
+      if (changes.role !== undefined && changes.role !== 'Admin') {
+        guardLastAdmin(user, 'demoted');
+        guardSelf(request, user, 'demote');
+      }
+      if (changes.isActive === false) {
+        guardLastAdmin(user, 'deactivated');
+        guardSelf(request, user, 'deactivate');
+      }
       const updated = db.transaction(() => {
         const row = users.update(user.id, {
           ...(changes.role === undefined ? {} : { role: changes.role }),
@@ -119,6 +136,7 @@ export function registerAdminRoutes(
     admin.delete('/api/admin/users/:id', (request, reply) => {
       const user = findUser(request.params);
       guardLastAdmin(user, 'deleted');
+      guardSelf(request, user, 'delete');
       sessions.revokeAll(user.id);
       users.delete(user.id);
       return reply.status(204).send();
@@ -126,6 +144,7 @@ export function registerAdminRoutes(
 
     admin.post('/api/admin/users/:id/reset-password', async (request) => {
       const user = findUser(request.params);
+      guardSelf(request, user, 'reset the password of');
       const temporaryPassword = generateTemporaryPassword();
       users.update(user.id, { password_hash: await hashPassword(temporaryPassword) });
       sessions.revokeAll(user.id);
