@@ -1,5 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { httpBaseUrl, resolveServiceAddresses, type BuildSettings } from '@/settings'
+import {
+  httpBaseUrl,
+  resolveServiceAddresses,
+  resolveSongPackSource,
+  type BuildSettings,
+  type SongPackBuildSettings,
+  type SongPackSource,
+} from '@/settings'
 
 const HOST = 'https://church.example.org:8443'
 const BUILD = 'http://10.0.0.5:5757'
@@ -94,6 +101,87 @@ describe('resolveServiceAddresses', () => {
     resolveServiceAddresses({ bibleApiBaseUrl: 'ftp://bible' }, {})
     expect(warn).toHaveBeenCalledWith(
       '[settings] Ignoring bibleApiBaseUrl "ftp://bible": not an http(s) address',
+    )
+  })
+})
+
+describe('resolveSongPackSource', () => {
+  const STAND_IN: SongPackSource = {
+    apiBaseUrl: 'http://127.0.0.1:5757/songpacks/api',
+    rawBaseUrl: 'http://127.0.0.1:5757/songpacks/raw',
+    repository: 'kovalin/song-packs',
+  }
+  const BUILT: SongPackBuildSettings = {
+    VITE_SONG_PACK_API_BASE_URL: 'https://api.code.example',
+    VITE_SONG_PACK_RAW_BASE_URL: 'https://raw.code.example',
+    VITE_SONG_PACK_REPOSITORY: 'church/packs',
+  }
+  const FROM_BUILD: SongPackSource = {
+    apiBaseUrl: 'https://api.code.example',
+    rawBaseUrl: 'https://raw.code.example',
+    repository: 'church/packs',
+  }
+
+  it.each<[string, unknown, SongPackBuildSettings, SongPackSource]>([
+    ['the stand-in on loopback without settings', undefined, {}, STAND_IN],
+    ['the build values without host values', {}, BUILT, FROM_BUILD],
+    [
+      'the host values over the build values, without trailing slashes',
+      {
+        songPackApiBaseUrl: `${HOST}/api/`,
+        songPackRawBaseUrl: ` ${HOST}/raw `,
+        songPackRepository: ' grace/hymns.v2 ',
+      },
+      BUILT,
+      { apiBaseUrl: `${HOST}/api`, rawBaseUrl: `${HOST}/raw`, repository: 'grace/hymns.v2' },
+    ],
+    [
+      'each setting on its own: one host value among build values',
+      { songPackRawBaseUrl: `${HOST}/raw` },
+      BUILT,
+      { ...FROM_BUILD, rawBaseUrl: `${HOST}/raw` },
+    ],
+    [
+      'the build values over empty host values',
+      { songPackApiBaseUrl: '', songPackRawBaseUrl: '  ', songPackRepository: '' },
+      BUILT,
+      FROM_BUILD,
+    ],
+    [
+      'the build values over host values of the wrong form',
+      {
+        songPackApiBaseUrl: 'ftp://api',
+        songPackRawBaseUrl: 42,
+        songPackRepository: 'owner/name/extra',
+      },
+      BUILT,
+      FROM_BUILD,
+    ],
+    [
+      'the defaults over build values of the wrong form',
+      {},
+      {
+        VITE_SONG_PACK_API_BASE_URL: 'api.code.example',
+        VITE_SONG_PACK_RAW_BASE_URL: 'kovalin://app',
+        VITE_SONG_PACK_REPOSITORY: 'just-a-name',
+      },
+      STAND_IN,
+    ],
+    [
+      'an address is never taken as the repository',
+      { songPackRepository: 'https://code.example/owner/name' },
+      {},
+      STAND_IN,
+    ],
+    ['the defaults when the injected settings are not an object', 'kovalin/packs', {}, STAND_IN],
+  ])('the song-pack source is %s', (_case, injected, build, expected) => {
+    expect(resolveSongPackSource(injected, build)).toEqual(expected)
+  })
+
+  it('names an ignored repository in a warning', () => {
+    resolveSongPackSource({ songPackRepository: 'owner' }, {})
+    expect(warn).toHaveBeenCalledWith(
+      '[settings] Ignoring songPackRepository "owner": not an owner/name repository',
     )
   })
 })
