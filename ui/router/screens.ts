@@ -164,7 +164,7 @@ export const SCREENS: readonly Screen[] = [
     path: '/community',
     title: 'Community',
     placement: 'shell',
-    view: PlainPageView,
+    view: () => import('@/views/CommunityView.vue'),
     sidebar: { group: 'Sunday', label: 'Community', icon: Users },
     palette: { id: 'go-community', label: 'Community', icon: Users },
   },

@@ -10,6 +10,7 @@ import { isNetworkError, responseStatus, serviceErrorDescription } from '@/servi
 import { tokenStore } from '@/services/tokenStore'
 import type { AuthResponse, User } from '@/services/user'
 import { liveRef } from '@/utils/liveRef'
+import { useCommunityStore } from './community.store'
 import { useVerseAnnotationsStore } from './verseAnnotations.store'
 import { forgetOfflineUser, readOfflineUser, writeOfflineUser } from './offlineUserCache'
 
@@ -70,8 +71,8 @@ export const useAuthStore = defineStore('auth', () => {
     isOfflineSession.value = false
     forgetOfflineUser()
     await tokenStore.clear()
-    // The notes, plans and community stores are reset here, before the annotations, once
-    // they exist.
+    // The notes and plans stores are reset here too, before the annotations, once they exist.
+    useCommunityStore().reset()
     const annotations = useVerseAnnotationsStore()
     annotations.reset()
     annotations.useScope(null)

@@ -1,0 +1,234 @@
+/** Community post records, the body sent for them, and the rules a shared deck must meet. */
+import type { NotationBackground, NotationElement, NotationSlide } from '@/utils/notationSlide'
+
+export type PostKind = 'Post' | 'FavouriteVerse' | 'NotationDeck'
+export type PostVisibility = 'Private' | 'Public'
+export type CommunityFeed = 'everyone' | 'mine'
+
+/** A notation deck as it travels inside a post. */
+export interface CommunityDeck {
+  id: string
+  title: string
+  slides: NotationSlide[]
+  createdAt?: string
+  updatedAt?: string
+}
+
+export interface CommunityPost {
+  id: string
+  kind: PostKind
+  visibility: PostVisibility
+  title: string
+  body: string
+  verseRef: string | null
+  tags: string[]
+  deck: CommunityDeck | null
+  authorDisplayName: string
+  createdAt: string
+  isMine: boolean
+}
+
+export interface PostBody {
+  kind: PostKind
+  visibility: PostVisibility
+  title: string
+  body: string
+  verseRef: string | null
+  tags: string[]
+  deck: CommunityDeck | null
+}
+
+/** What the composer holds; the post body is built from it. */
+export interface PostDraft {
+  kind: PostKind
+  visibility: PostVisibility
+  title: string
+  body: string
+  verseRef: string
+  tags: string
+  deck: CommunityDeck | null
+}
+
+export const POST_KINDS: readonly PostKind[] = ['Post', 'FavouriteVerse', 'NotationDeck']
+
+export const KIND_LABELS: Record<PostKind, string> = {
+  Post: 'Post',
+  FavouriteVerse: 'Favourite verse',
+  NotationDeck: 'Notation deck',
+}
+
+// The service refuses bigger decks; checking first saves sending megabytes for nothing.
+export const MAX_SHARED_SLIDES = 80
+export const MAX_SHARED_DECK_BYTES = 2 * 1024 * 1024
+
+export const PICTURE_BACKGROUND_MESSAGE =
+  'Public notation decks cannot include image or data URL slide backgrounds yet. Choose Only me or use a preset/solid background.'
+export const PAINT_BACKGROUND_MESSAGE =
+  'Public notation decks can only use plain colours and gradients as slide backgrounds. Choose Only me or use a preset/solid background.'
+export const TOO_MANY_SLIDES_MESSAGE = `A deck can have at most ${MAX_SHARED_SLIDES} slides.`
+export const DECK_TOO_LARGE_MESSAGE =
+  'The notation deck is too large to share (at most 2 MB). Remove some slides or large pictures.'
+
+// Colour and gradient functions only: nothing in a shared background may fetch a resource.
+const PAINT_FUNCTIONS = new Set([
+  'linear-gradient',
+  'radial-gradient',
+  'conic-gradient',
+  'repeating-linear-gradient',
+  'repeating-radial-gradient',
+  'repeating-conic-gradient',
+  'rgb',
+  'rgba',
+  'hsl',
+  'hsla',
+  'hwb',
+  'lab',
+  'lch',
+  'oklab',
+  'oklch',
+])
+
+/** True for a CSS colour or gradient that names no URL, image or variable (no quotes, no escapes). */
+export function isPlainPaint(value: string): boolean {
+  if (!/^[\w\s#%.,()+/-]*$/.test(value)) return false
+  const functionNames = value.match(/[a-z_][\w-]*(?=\()/gi) ?? []
+  return functionNames.every((name) => PAINT_FUNCTIONS.has(name.toLowerCase()))
+}
+
+function isPictureBackground(background: NotationBackground): boolean {
+  return background.type === 'image' || background.value.trim().toLowerCase().startsWith('data:')
+}
+
+/** Why this deck cannot be shared with this visibility, or null when it can. */
+export function deckProblem(deck: CommunityDeck, visibility: PostVisibility): string | null {
+  if (deck.slides.length > MAX_SHARED_SLIDES) return TOO_MANY_SLIDES_MESSAGE
+  if (new Blob([JSON.stringify(deck)]).size > MAX_SHARED_DECK_BYTES) return DECK_TOO_LARGE_MESSAGE
+  if (visibility !== 'Public') return null
+  const backgrounds = deck.slides.map((slide) => slide.background)
+  if (backgrounds.some(isPictureBackground)) return PICTURE_BACKGROUND_MESSAGE
+  if (!backgrounds.every((background) => isPlainPaint(background.value))) {
+    return PAINT_BACKGROUND_MESSAGE
+  }
+  return null
+}
+
+export function splitTags(text: string): string[] {
+  return text
+    .split(',')
+    .map((tag) => tag.trim())
+    .filter((tag) => tag !== '')
+}
+
+/** The body sent on create and update; a deck goes as a deep copy, never the local record. */
+export function buildPostBody(draft: PostDraft): PostBody {
+  const isDeckPost = draft.kind === 'NotationDeck'
+  return {
+    kind: draft.kind,
+    visibility: draft.visibility,
+    title: draft.title.trim(),
+    body: draft.body.trim(),
+    verseRef: draft.kind === 'FavouriteVerse' ? draft.verseRef.trim() : null,
+    tags: splitTags(draft.tags),
+    deck:
+      isDeckPost && draft.deck ? (JSON.parse(JSON.stringify(draft.deck)) as CommunityDeck) : null,
+  }
+}
+
+/** True when every field the kind requires is filled; deck rules come with their own text. */
+export function draftIsComplete(draft: PostDraft): boolean {
+  if (draft.kind === 'NotationDeck') return draft.title.trim() !== '' && draft.deck !== null
+  if (draft.body.trim() === '') return false
+  return draft.kind !== 'FavouriteVerse' || draft.verseRef.trim() !== ''
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value)
+}
+
+const text = (value: unknown, fallback = ''): string =>
+  typeof value === 'string' ? value : fallback
+
+function readKind(value: unknown): PostKind {
+  return POST_KINDS.find((kind) => kind === value) ?? 'Post'
+}
+
+const BACKGROUND_TYPES: readonly NotationBackground['type'][] = [
+  'preset',
+  'solid',
+  'gradient',
+  'image',
+  'motion',
+]
+const ELEMENT_NUMBERS = ['x', 'y', 'width', 'height', 'fontSize'] as const
+const ELEMENT_TEXTS = ['id', 'color', 'text'] as const
+
+// Drawn in place of a background this app would not draw for another user.
+const PLAIN_BACKGROUND: NotationBackground = { type: 'solid', value: '#111827', textTone: 'light' }
+
+function readBackground(value: unknown): NotationBackground {
+  if (!isRecord(value) || typeof value.value !== 'string') return PLAIN_BACKGROUND
+  const type = BACKGROUND_TYPES.find((known) => known === value.type)
+  if (!type || (type !== 'image' && !isPlainPaint(value.value))) return PLAIN_BACKGROUND
+  return { type, value: value.value, textTone: value.textTone === 'dark' ? 'dark' : 'light' }
+}
+
+function readElement(value: unknown): NotationElement | null {
+  if (!isRecord(value)) return null
+  if (!ELEMENT_NUMBERS.every((key) => typeof value[key] === 'number')) return null
+  if (!ELEMENT_TEXTS.every((key) => typeof value[key] === 'string')) return null
+  const element = value as unknown as NotationElement
+  return {
+    ...element,
+    kind: element.kind === 'verse' ? 'verse' : 'text',
+    align: element.align === 'center' || element.align === 'right' ? element.align : 'left',
+    fontWeight:
+      element.fontWeight === 'medium' || element.fontWeight === 'bold'
+        ? element.fontWeight
+        : 'regular',
+  }
+}
+
+/** A slide of a shared deck, made safe to draw: unknown parts are dropped or replaced. */
+function readSlide(value: unknown, index: number): NotationSlide | null {
+  if (!isRecord(value)) return null
+  const elements = Array.isArray(value.elements) ? value.elements : []
+  return {
+    source: 'notation',
+    verseRef: text(value.verseRef, `notation-${index + 1}`),
+    title: text(value.title),
+    text: text(value.text),
+    background: readBackground(value.background),
+    elements: elements.map(readElement).filter((element) => element !== null),
+  }
+}
+
+/** A deck as received or stored, made safe to draw; null when it has no list of slides. */
+export function readDeck(value: unknown): CommunityDeck | null {
+  if (!isRecord(value) || !Array.isArray(value.slides)) return null
+  return {
+    ...value,
+    id: text(value.id),
+    title: text(value.title),
+    slides: value.slides.map(readSlide).filter((slide) => slide !== null),
+  }
+}
+
+/** A post from the service, field by field; null when it has no id to act on. */
+export function readPost(value: unknown): CommunityPost | null {
+  if (!isRecord(value) || typeof value.id !== 'string') return null
+  return {
+    id: value.id,
+    kind: readKind(value.kind),
+    visibility: value.visibility === 'Public' ? 'Public' : 'Private',
+    title: text(value.title),
+    body: text(value.body),
+    verseRef: typeof value.verseRef === 'string' && value.verseRef !== '' ? value.verseRef : null,
+    tags: Array.isArray(value.tags)
+      ? value.tags.filter((tag): tag is string => typeof tag === 'string')
+      : [],
+    deck: readDeck(value.deck),
+    authorDisplayName: text(value.authorDisplayName),
+    createdAt: text(value.createdAt),
+    isMine: value.isMine === true,
+  }
+}
