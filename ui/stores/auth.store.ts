@@ -11,6 +11,7 @@ import { tokenStore } from '@/services/tokenStore'
 import type { AuthResponse, User } from '@/services/user'
 import { liveRef } from '@/utils/liveRef'
 import { useCommunityStore } from './community.store'
+import { useNotesStore } from './notes.store'
 import { useVerseAnnotationsStore } from './verseAnnotations.store'
 import { forgetOfflineUser, readOfflineUser, writeOfflineUser } from './offlineUserCache'
 
@@ -71,8 +72,9 @@ export const useAuthStore = defineStore('auth', () => {
     isOfflineSession.value = false
     forgetOfflineUser()
     await tokenStore.clear()
-    // The notes and plans stores are reset here too, before the annotations, once they exist.
+    // The plans store is reset here too, before the annotations, once it exists.
     useCommunityStore().reset()
+    useNotesStore().reset()
     const annotations = useVerseAnnotationsStore()
     annotations.reset()
     annotations.useScope(null)
