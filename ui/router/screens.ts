@@ -206,7 +206,7 @@ export const SCREENS: readonly Screen[] = [
     path: '/admin',
     title: 'Admin',
     placement: 'window',
-    view: PlainPageView,
+    view: () => import('@/views/AdminView.vue'),
     flags: { requiresAuth: true, requiresAdmin: true },
     sidebar: { group: 'Admin', label: 'Admin Panel', icon: ShieldCheck },
   },
