@@ -1,0 +1,43 @@
+#pragma once
+// Downloads over https with libcurl: https only (redirects too), HTTP errors fail, connect and
+// low-speed time-outs, no resumed partial downloads. Blocking; call from a worker thread.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kovalin::update {
+
+struct TransportOptions {
+    // Trust only this CA file instead of the system's store. Set only by builds made for the
+    // end-to-end tests, which serve updates from loopback with a throw-away CA.
+    std::optional<std::string> ca_bundle;
+};
+
+struct DownloadHandlers {
+    // Once, with the first chunk: the announced length, or nothing when the server sent none.
+    std::function<void(std::optional<std::uint64_t> content_length)> on_start;
+    // Every chunk in order; an error stops the download with that text.
+    std::function<std::expected<void, std::string>(std::span<const unsigned char> chunk)> on_chunk;
+};
+
+// Streams `url`; fails when it announces or sends more than `limit` bytes.
+[[nodiscard]] std::expected<void, std::string> download(const std::string& url, std::uint64_t limit,
+                                                        const TransportOptions& options,
+                                                        const DownloadHandlers& handlers);
+
+// A small file whole, such as the manifest or a signature.
+[[nodiscard]] std::expected<std::string, std::string> fetch_text(const std::string& url, std::uint64_t limit,
+                                                                 const TransportOptions& options);
+
+// `reference` (absolute, or relative like an HTML link) resolved against `base`; only https results.
+[[nodiscard]] std::expected<std::string, std::string> resolve_https_url(const std::string& base,
+                                                                        const std::string& reference);
+
+// Once per process, before any worker downloads (curl's global set-up is not thread-safe).
+void initialise_transport();
+
+}  // namespace kovalin::update

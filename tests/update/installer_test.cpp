@@ -1,0 +1,109 @@
+#include "update/installer.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace kovalin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstallerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = fs::temp_directory_path() / ("kovalin-installer-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(directory_);
+        executable_ = directory_ / "kovalin";
+        write_file(executable_, "old executable");
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    static void write_file(const fs::path& path, std::string_view text) { std::ofstream(path) << text; }
+    static std::string read_file(const fs::path& path) {
+        std::ifstream file(path);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    [[nodiscard]] std::vector<std::string> directory_names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory_)) names.push_back(entry.path().filename());
+        std::ranges::sort(names);
+        return names;
+    }
+    static std::span<const unsigned char> bytes(std::string_view text) {
+        return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+    }
+
+    fs::path directory_;
+    fs::path executable_;
+};
+
+TEST_F(InstallerTest, InstallRenamesTheStagedFileOverTheExecutableAsAnExecutable) {
+    auto staged = update::StagedFile::create(executable_);
+    ASSERT_TRUE(staged) << staged.error();
+    ASSERT_TRUE(staged->write(bytes("new ")));
+    ASSERT_TRUE(staged->write(bytes("executable")));
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"}) << "the download is staged without a name";
+    ASSERT_TRUE(staged->install());
+    EXPECT_EQ(read_file(executable_), "new executable");
+    EXPECT_EQ(fs::status(executable_).permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                  fs::perms::others_exec);
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"});
+}
+
+TEST_F(InstallerTest, AnAbandonedStagingLeavesTheExecutableAndNothingElse) {
+    {
+        auto staged = update::StagedFile::create(executable_);
+        ASSERT_TRUE(staged);
+        ASSERT_TRUE(staged->write(bytes("half a download")));
+    }
+    EXPECT_EQ(read_file(executable_), "old executable");
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"});
+}
+
+TEST_F(InstallerTest, TwoInstallsAtOnceStageSeparately) {
+    auto first = update::StagedFile::create(executable_);
+    auto second = update::StagedFile::create(executable_);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->write(bytes("first")));
+    ASSERT_TRUE(second->write(bytes("second")));
+    ASSERT_TRUE(first->install());
+    EXPECT_EQ(read_file(executable_), "first");
+    ASSERT_TRUE(second->install());
+    EXPECT_EQ(read_file(executable_), "second");
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"});
+}
+
+TEST_F(InstallerTest, StartUpRemovesOnlyThisExecutablesStaleStagingFiles) {
+    for (const auto* name : {".kovalin.update-0011223344556677", ".kovalin.update-x", "kovalin.update-keep",
+                             ".other.update-keep", "notes.txt"})
+        write_file(directory_ / name, "left over");
+    update::remove_stale_staging(executable_);
+    EXPECT_EQ(directory_names(),
+              (std::vector<std::string>{".other.update-keep", "kovalin", "kovalin.update-keep", "notes.txt"}));
+}
+
+TEST(Installer, ANotWritableFolderFailsBeforeAnythingIsWrittenNamingTheFolder) {
+    // sysfs takes no new files, not even from root.
+    const auto staged = update::StagedFile::create("/sys/kovalin");
+    ASSERT_FALSE(staged);
+    EXPECT_EQ(staged.error(),
+              "Cannot install the update: the folder /sys is not writable (update Kovalin the way it was installed)");
+}
+
+TEST(Installer, RecordsTheRealExecutableAndItsArguments) {
+    const auto image = update::record_process_image();
+    ASSERT_TRUE(image) << image.error();
+    EXPECT_EQ(image->executable, fs::canonical("/proc/self/exe"));
+    EXPECT_TRUE(image->executable.is_absolute());
+    ASSERT_FALSE(image->arguments.empty());
+    EXPECT_EQ(fs::path(image->arguments.front()).filename(), "kovalin_update_tests");
+}
+
+}  // namespace
+}  // namespace kovalin::testing
