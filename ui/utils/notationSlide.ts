@@ -49,11 +49,21 @@ const FONT_WEIGHTS: Record<NotationElement['fontWeight'], number> = {
   bold: 700,
 }
 
+/** A CSS url() whose quoted address cannot end the string or the declaration early. */
+export function cssUrl(address: string): string {
+  const escaped = address.replace(/[\\"\n\r\f]/g, (character) =>
+    character === '\\' || character === '"'
+      ? `\\${character}`
+      : `\\${character.charCodeAt(0).toString(16)} `,
+  )
+  return `url("${escaped}")`
+}
+
 /** The CSS background of a slide: an image is shaded and covers the slide. */
 export function notationBackgroundStyle(background: NotationBackground): Record<string, string> {
   if (background.type !== 'image') return { background: background.value }
   return {
-    background: `${IMAGE_SHADE}, url(${JSON.stringify(background.value)}) center / cover no-repeat, ${IMAGE_BACKDROP}`,
+    background: `${IMAGE_SHADE}, ${cssUrl(background.value)} center / cover no-repeat, ${IMAGE_BACKDROP}`,
   }
 }
 
