@@ -2,11 +2,18 @@ import { computed, ref } from 'vue'
 
 export type ToastType = 'success' | 'error' | 'info' | 'warning'
 
+/** A button in the toast, such as Undo; the toast closes when it is used. */
+export interface ToastAction {
+  label: string
+  run: () => void
+}
+
 export interface Toast {
   id: number
   type: ToastType
   title: string
   description?: string
+  action?: ToastAction
 }
 
 export const TOAST_DURATION_MS = 3000
@@ -36,9 +43,15 @@ function dismiss(id: number): void {
   showNext()
 }
 
-function push(type: ToastType, title: string, description?: string): number {
+function push(type: ToastType, title: string, description?: string, action?: ToastAction): number {
   lastId += 1
-  const toast: Toast = { id: lastId, type, title, ...(description ? { description } : {}) }
+  const toast: Toast = {
+    id: lastId,
+    type,
+    title,
+    ...(description ? { description } : {}),
+    ...(action ? { action } : {}),
+  }
   queue.value = [...queue.value, toast]
   if (visibleId.value === null) showNext()
   return toast.id
@@ -51,7 +64,8 @@ export function useKToast() {
   return {
     toasts,
     dismiss,
-    success: (title: string, description?: string) => push('success', title, description),
+    success: (title: string, description?: string, action?: ToastAction) =>
+      push('success', title, description, action),
     error: (title: string, description?: string) => push('error', title, description),
     info: (title: string, description?: string) => push('info', title, description),
     warning: (title: string, description?: string) => push('warning', title, description),
