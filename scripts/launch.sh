@@ -10,8 +10,14 @@ export KOVALIN_ACCOUNT_DATA_DIR="${KOVALIN_ACCOUNT_DATA_DIR:-$data_home/account-
 export KOVALIN_BIBLE_DB="${KOVALIN_BIBLE_DB:-$data_home/kovalin_local.db}"
 # The service stands in for the song-pack repository with a small sample pack (no internet needed).
 export KOVALIN_SONGPACK_DIR="${KOVALIN_SONGPACK_DIR:-$repo_root/services/account/songpacks/sample}"
+export KOVALIN_SONGPACK_REPOSITORY="${KOVALIN_SONGPACK_REPOSITORY:-kovalin/song-packs}"
 service_address="http://${KOVALIN_ACCOUNT_HOST:-127.0.0.1}:${KOVALIN_ACCOUNT_PORT:-5757}"
 mkdir -p "$KOVALIN_ACCOUNT_DATA_DIR"
+
+# The app takes its song packs from that stand-in unless the caller names the real hosts.
+export KOVALIN_SONG_PACK_API_BASE_URL="${KOVALIN_SONG_PACK_API_BASE_URL:-$service_address/songpacks/api}"
+export KOVALIN_SONG_PACK_RAW_BASE_URL="${KOVALIN_SONG_PACK_RAW_BASE_URL:-$service_address/songpacks/raw}"
+export KOVALIN_SONG_PACK_REPOSITORY="${KOVALIN_SONG_PACK_REPOSITORY:-$KOVALIN_SONGPACK_REPOSITORY}"
 
 if curl --silent --max-time 2 --output /dev/null "$service_address/bible/"; then
   echo "== The local account service already answers on $service_address"

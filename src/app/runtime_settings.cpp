@@ -1,6 +1,9 @@
 #include "app/runtime_settings.hpp"
 
+#include <algorithm>
 #include <ostream>
+#include <regex>
+#include <vector>
 
 #include "common/url.hpp"
 #include "shell/json.hpp"
@@ -15,24 +18,39 @@ std::optional<UrlParts> web_url(const std::string& text) {
     return url;
 }
 
-std::optional<std::string> read_url(const EnvironmentLookup& lookup, const char* variable, std::ostream& warnings) {
-    const char* value = lookup(variable);
+// The same form the UI accepts for a repository: "owner/name" of word characters, dots and dashes.
+bool is_repository_name(const std::string& text) {
+    static const std::regex form(R"([\w.-]+/[\w.-]+)");
+    return std::regex_match(text, form);
+}
+
+bool accepts(SettingForm form, const std::string& value) {
+    return form == SettingForm::web_address ? web_url(value).has_value() : is_repository_name(value);
+}
+
+const char* expected_form(SettingForm form) {
+    return form == SettingForm::web_address ? "an absolute http or https URL" : "an owner/name repository";
+}
+
+std::optional<std::string> read_setting(const EnvironmentLookup& lookup, const RuntimeSetting& setting,
+                                        std::ostream& warnings) {
+    const char* value = lookup(setting.variable);
     if (value == nullptr || *value == '\0') return std::nullopt;
-    if (web_url(value)) return std::string(value);
-    warnings << "Warning: ignoring " << variable << "="
-             << Json(value).dump(-1, ' ', false, Json::error_handler_t::replace)
-             << ": it must be an absolute http or https URL\n";
+    if (accepts(setting.form, value)) return std::string(value);
+    warnings << "Warning: ignoring " << setting.variable << "="
+             << Json(value).dump(-1, ' ', false, Json::error_handler_t::replace) << ": it must be "
+             << expected_form(setting.form) << "\n";
     return std::nullopt;
 }
 
-// The URL's origin, and the WebSocket origin on the same host when `with_websocket`.
-std::string connect_sources(const std::optional<std::string>& setting, bool with_websocket) {
-    if (!setting) return "";
-    auto url = *web_url(*setting);
-    std::string sources = " " + origin_text(url);
-    if (with_websocket) {
+// The URL's origin, and the WebSocket origin on the same host when asked for.
+std::vector<std::string> connect_sources(const std::optional<std::string>& value, ConnectSources connect) {
+    if (!value || connect == ConnectSources::none) return {};
+    auto url = *web_url(*value);
+    std::vector<std::string> sources{origin_text(url)};
+    if (connect == ConnectSources::origin_and_websocket) {
         url.scheme = url.scheme == "https" ? "wss" : "ws";
-        sources += " " + origin_text(url);
+        sources.push_back(origin_text(url));
     }
     return sources;
 }
@@ -40,18 +58,29 @@ std::string connect_sources(const std::optional<std::string>& setting, bool with
 }  // namespace
 
 RuntimeSettings read_runtime_settings(const EnvironmentLookup& lookup, std::ostream& warnings) {
-    return {read_url(lookup, api_base_url_variable, warnings), read_url(lookup, bible_api_base_url_variable, warnings)};
+    RuntimeSettings settings;
+    for (const auto& setting : runtime_setting_table) settings.*setting.value = read_setting(lookup, setting, warnings);
+    return settings;
 }
 
 std::string settings_script(const RuntimeSettings& settings) {
     Json values = Json::object();
-    if (settings.api_base_url) values["apiBaseUrl"] = *settings.api_base_url;
-    if (settings.bible_api_base_url) values["bibleApiBaseUrl"] = *settings.bible_api_base_url;
+    for (const auto& setting : runtime_setting_table)
+        if (const auto& value = settings.*setting.value) values[setting.page_key] = *value;
     return "window.__KOVALIN_SETTINGS__ = " + values.dump() + ";";
 }
 
 std::string runtime_connect_sources(const RuntimeSettings& settings) {
-    return connect_sources(settings.api_base_url, true) + connect_sources(settings.bible_api_base_url, false);
+    // Several services usually share one host (the song-pack stand-in lives in the account service).
+    std::vector<std::string> listed;
+    std::string sources;
+    for (const auto& setting : runtime_setting_table)
+        for (auto& source : connect_sources(settings.*setting.value, setting.connect)) {
+            if (std::ranges::find(listed, source) != listed.end()) continue;
+            sources += " " + source;
+            listed.push_back(std::move(source));
+        }
+    return sources;
 }
 
 }  // namespace kovalin::app

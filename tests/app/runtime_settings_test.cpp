@@ -27,40 +27,76 @@ Read read(const std::map<std::string, std::string>& environment) {
     return {std::move(settings), warnings.str()};
 }
 
-TEST(RuntimeSettings, AcceptsAbsoluteHttpAndHttpsUrlsAndIgnoresTheRestWithAWarning) {
+// Every variable of the table set to the same text.
+std::map<std::string, std::string> every_variable(const std::string& value) {
+    std::map<std::string, std::string> environment;
+    for (const auto& setting : app::runtime_setting_table) environment[setting.variable] = value;
+    return environment;
+}
+
+TEST(RuntimeSettings, AcceptsAddressesAndRepositoriesOfTheirFormAndIgnoresTheRestWithAWarning) {
     struct Case {
         const char* value;
-        bool accepted;
+        bool address;     // accepted by the address settings
+        bool repository;  // accepted by the repository setting
     };
-    for (const Case& c :
-         {Case{"http://127.0.0.1:41234", true}, Case{"https://api.grace-church.org/", true},
-          Case{"HTTPS://API.example.org/base", true}, Case{"http://[::1]:5757", true},
-          Case{"ftp://files.example.org", false}, Case{"api.example.org", false}, Case{"/api", false},
-          Case{"http://", false}, Case{"https://exa mple.org", false}, Case{"javascript:alert(1)", false},
-          Case{"ws://127.0.0.1:5757", false}, Case{"http://example.org/\tpath", false}}) {
-        const auto result = read({{"KOVALIN_API_BASE_URL", c.value}, {"KOVALIN_BIBLE_API_BASE_URL", c.value}});
-        if (c.accepted) {
-            EXPECT_EQ(result.settings.api_base_url, c.value);
-            EXPECT_EQ(result.settings.bible_api_base_url, c.value);
-            EXPECT_EQ(result.warnings, "");
-        } else {
-            EXPECT_FALSE(result.settings.api_base_url) << c.value;
-            EXPECT_FALSE(result.settings.bible_api_base_url) << c.value;
-            const std::string quoted = Json(c.value).dump();  // control characters show escaped
-            EXPECT_EQ(result.warnings, "Warning: ignoring KOVALIN_API_BASE_URL=" + quoted +
-                                           ": it must be an absolute http or https URL\n"
-                                           "Warning: ignoring KOVALIN_BIBLE_API_BASE_URL=" +
-                                           quoted + ": it must be an absolute http or https URL\n");
+    for (const Case& c : {
+             Case{"http://127.0.0.1:41234", true, false},
+             Case{"https://api.grace-church.org/", true, false},
+             Case{"HTTPS://API.example.org/base", true, false},
+             Case{"http://[::1]:5757", true, false},
+             Case{"ftp://files.example.org", false, false},
+             Case{"api.example.org", false, false},
+             Case{"/api", false, false},
+             Case{"http://", false, false},
+             Case{"https://exa mple.org", false, false},
+             Case{"javascript:alert(1)", false, false},
+             Case{"ws://127.0.0.1:5757", false, false},
+             Case{"http://example.org/\tpath", false, false},
+             Case{"kovalin/song-packs", false, true},
+             Case{"Grace_Church/hymns.v2", false, true},
+             Case{"kovalin", false, false},
+             Case{"kovalin/song-packs/extra", false, false},
+             Case{"kovalin/song packs", false, false},
+         }) {
+        const auto result = read(every_variable(c.value));
+        const std::string quoted = Json(c.value).dump();  // control characters show escaped
+        std::string warnings;
+        for (const auto& setting : app::runtime_setting_table) {
+            const bool address = setting.form == app::SettingForm::web_address;
+            const bool accepted = address ? c.address : c.repository;
+            const auto& value = result.settings.*setting.value;
+            if (accepted) {
+                EXPECT_EQ(value, c.value) << setting.variable;
+                continue;
+            }
+            EXPECT_FALSE(value) << setting.variable << " " << c.value;
+            warnings += std::string("Warning: ignoring ") + setting.variable + "=" + quoted + ": it must be " +
+                        (address ? "an absolute http or https URL" : "an owner/name repository") + "\n";
         }
+        EXPECT_EQ(result.warnings, warnings);
     }
 }
 
+TEST(RuntimeSettings, EachVariableFillsItsOwnSetting) {
+    const auto result = read({{"KOVALIN_API_BASE_URL", "http://a.example"},
+                              {"KOVALIN_BIBLE_API_BASE_URL", "http://b.example"},
+                              {"KOVALIN_SONG_PACK_API_BASE_URL", "http://c.example"},
+                              {"KOVALIN_SONG_PACK_RAW_BASE_URL", "http://d.example"},
+                              {"KOVALIN_SONG_PACK_REPOSITORY", "owner/packs"}});
+    EXPECT_EQ(result.settings.api_base_url, "http://a.example");
+    EXPECT_EQ(result.settings.bible_api_base_url, "http://b.example");
+    EXPECT_EQ(result.settings.song_pack_api_base_url, "http://c.example");
+    EXPECT_EQ(result.settings.song_pack_raw_base_url, "http://d.example");
+    EXPECT_EQ(result.settings.song_pack_repository, "owner/packs");
+    EXPECT_EQ(result.warnings, "");
+}
+
 TEST(RuntimeSettings, UnsetOrEmptyVariablesKeepTheUiDefaultsSilently) {
-    for (const auto& environment :
-         {std::map<std::string, std::string>{}, std::map<std::string, std::string>{{"KOVALIN_API_BASE_URL", ""}}}) {
+    for (const auto& environment : {std::map<std::string, std::string>{}, every_variable("")}) {
         const auto result = read(environment);
-        EXPECT_FALSE(result.settings.api_base_url);
-        EXPECT_FALSE(result.settings.bible_api_base_url);
+        for (const auto& setting : app::runtime_setting_table)
+            EXPECT_FALSE(result.settings.*setting.value) << setting.variable;
         EXPECT_EQ(result.warnings, "");
     }
 }
@@ -72,13 +108,19 @@ TEST(RuntimeSettings, PagesReceiveOnlyTheSetValuesAsJson) {
     };
     for (const Case& c : {
              Case{{}, "window.__KOVALIN_SETTINGS__ = {};"},
-             Case{{"http://127.0.0.1:41234", std::nullopt},
+             Case{{.api_base_url = "http://127.0.0.1:41234"},
                   R"(window.__KOVALIN_SETTINGS__ = {"apiBaseUrl":"http://127.0.0.1:41234"};)"},
-             Case{{std::nullopt, "https://bible.example.org/"},
+             Case{{.bible_api_base_url = "https://bible.example.org/"},
                   R"(window.__KOVALIN_SETTINGS__ = {"bibleApiBaseUrl":"https://bible.example.org/"};)"},
-             Case{{"https://a.example/?q=\"</script>", "http://b.example"},
+             Case{{.api_base_url = "https://a.example/?q=\"</script>", .bible_api_base_url = "http://b.example"},
                   R"(window.__KOVALIN_SETTINGS__ = {"apiBaseUrl":"https://a.example/?q=\"</script>",)"
                   R"("bibleApiBaseUrl":"http://b.example"};)"},
+             Case{{.song_pack_api_base_url = "http://127.0.0.1:4000/songpacks/api",
+             .song_pack_raw_base_url = "http://127.0.0.1:4000/songpacks/raw",
+             .song_pack_repository = "kovalin/song-packs"},
+                  R"(window.__KOVALIN_SETTINGS__ = {"songPackApiBaseUrl":"http://127.0.0.1:4000/songpacks/api",)"
+                  R"("songPackRawBaseUrl":"http://127.0.0.1:4000/songpacks/raw",)"
+                  R"("songPackRepository":"kovalin/song-packs"};)"},
          })
         EXPECT_EQ(app::settings_script(c.settings), c.script);
 }
@@ -90,10 +132,19 @@ TEST(RuntimeSettings, ContentSecurityPolicyAdmitsTheConfiguredOrigins) {
     };
     for (const Case& c : {
              Case{{}, ""},
-             Case{{"https://api.grace-church.org/v1/", std::nullopt},
+             Case{{.api_base_url = "https://api.grace-church.org/v1/"},
                   " https://api.grace-church.org wss://api.grace-church.org"},
-             Case{{"http://10.0.0.5:8080", "https://Bible.Example.org:8443/api"},
+             Case{{.api_base_url = "http://10.0.0.5:8080", .bible_api_base_url = "https://Bible.Example.org:8443/api"},
                   " http://10.0.0.5:8080 ws://10.0.0.5:8080 https://bible.example.org:8443"},
+             Case{{.song_pack_api_base_url = "https://api.github.example",
+             .song_pack_raw_base_url = "https://raw.example:444/x",
+             .song_pack_repository = "owner/packs"},
+                  " https://api.github.example https://raw.example:444"},
+             Case{{.api_base_url = "http://127.0.0.1:4000",
+             .song_pack_api_base_url = "http://127.0.0.1:4000/songpacks/api",
+             .song_pack_raw_base_url = "http://127.0.0.1:4000/songpacks/raw",
+             .song_pack_repository = "kovalin/song-packs"},
+                  " http://127.0.0.1:4000 ws://127.0.0.1:4000"},
          }) {
         const auto hosts = app::build_remote_hosts();
         const auto with_settings = app::content_security_policy(hosts, c.settings);
