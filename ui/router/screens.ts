@@ -105,7 +105,7 @@ export const SCREENS: readonly Screen[] = [
     path: '/calendar',
     title: 'Calendar',
     placement: 'shell',
-    view: PlainPageView,
+    view: () => import('@/views/CalendarView.vue'),
     sidebar: { group: 'Study', label: 'Calendar', icon: CalendarDays },
   },
   {
@@ -182,7 +182,7 @@ export const SCREENS: readonly Screen[] = [
     path: '/settings',
     title: 'Settings',
     placement: 'shell',
-    view: PlainPageView,
+    view: () => import('@/views/SettingsView.vue'),
     palette: { id: 'go-settings', label: 'Settings', icon: Settings },
   },
   {

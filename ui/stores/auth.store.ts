@@ -12,6 +12,7 @@ import type { AuthResponse, User } from '@/services/user'
 import { liveRef } from '@/utils/liveRef'
 import { useCommunityStore } from './community.store'
 import { useNotesStore } from './notes.store'
+import { usePlansStore } from './plans.store'
 import { useVerseAnnotationsStore } from './verseAnnotations.store'
 import { forgetOfflineUser, readOfflineUser, writeOfflineUser } from './offlineUserCache'
 
@@ -72,7 +73,7 @@ export const useAuthStore = defineStore('auth', () => {
     isOfflineSession.value = false
     forgetOfflineUser()
     await tokenStore.clear()
-    // The plans store is reset here too, before the annotations, once it exists.
+    usePlansStore().reset()
     useCommunityStore().reset()
     useNotesStore().reset()
     const annotations = useVerseAnnotationsStore()
@@ -160,6 +161,15 @@ export const useAuthStore = defineStore('auth', () => {
     )
   }
 
+  /**
+   * After a password change the service has already ended every session, this one included:
+   * a service sign-out would only be refused, so the local session ends and sign-in says why.
+   */
+  async function leaveAfterPasswordChange(): Promise<void> {
+    await reset()
+    await router.push({ name: 'login', query: { reason: 'password-changed' } })
+  }
+
   function updateUser(changes: Partial<User>): void {
     if (!user.value) return
     user.value = { ...user.value, ...changes }
@@ -189,6 +199,7 @@ export const useAuthStore = defineStore('auth', () => {
     login,
     clearError,
     logout,
+    leaveAfterPasswordChange,
     updateUser,
     acceptRefreshedSession,
     handleSessionExpired,
