@@ -12,7 +12,6 @@ import type { AuthResponse, User } from '@/services/user'
 import { liveRef } from '@/utils/liveRef'
 import { useCommunityStore } from './community.store'
 import { useNotesStore } from './notes.store'
-import { usePlansStore } from './plans.store'
 import { useVerseAnnotationsStore } from './verseAnnotations.store'
 import { forgetOfflineUser, readOfflineUser, writeOfflineUser } from './offlineUserCache'
 
@@ -73,7 +72,7 @@ export const useAuthStore = defineStore('auth', () => {
     isOfflineSession.value = false
     forgetOfflineUser()
     await tokenStore.clear()
-    usePlansStore().reset()
+    // The plans store is reset here too, before the annotations, once it exists.
     useCommunityStore().reset()
     useNotesStore().reset()
     const annotations = useVerseAnnotationsStore()
