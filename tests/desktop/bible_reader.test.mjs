@@ -4,22 +4,12 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join, resolve } from 'node:path';
-import { reopenAsOfflineMember, unreachableServiceEnvironment } from './kovalin.mjs';
+import { offlineMember, reopenAsOfflineMember, unreachableServiceEnvironment } from './kovalin.mjs';
 import { Session, startDisplay, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const importer = resolve(process.env.KOVALIN_BIBLE_IMPORT ?? 'build/tools/bible_import/kovalin-bible-import');
 const dataHome = temporaryDataHome();
-const member = {
-  id: '0b7d3c52-6f1e-4a8b-9c3d-2e4f5a6b7c8d',
-  email: 'lydia@example.org',
-  displayName: 'Lydia',
-  role: 'Member',
-  churchId: null,
-  isEmailVerified: true,
-  isActive: true,
-  createdAt: '2026-02-01T08:00:00.000Z',
-};
 let display;
 let driver;
 
@@ -37,7 +27,6 @@ after(() => {
   display?.stop();
 });
 
-// A previously signed-in member, as the app leaves it in local storage.
 // Launches the app and waits for its first screen, once the start-up session restore has settled.
 async function launch() {
   const session = await Session.launch(driver.base, binary);
@@ -50,7 +39,7 @@ async function launch() {
 
 async function openReader() {
   const session = await launch();
-  await reopenAsOfflineMember(session, member, '#/bible');
+  await reopenAsOfflineMember(session, offlineMember, '#/bible');
   await session.waitUntil('return document.querySelectorAll(".bible-verse").length > 0', 'verses');
   return session;
 }
@@ -103,7 +92,7 @@ test('reads Genesis 1, searches John 3:16 and keeps a highlight across a restart
   try {
     const stored = await session.execute(
       `return JSON.parse(localStorage.getItem(arguments[0]))`,
-      [`kovalin:verse-annotations:${member.id}`],
+      [`kovalin:verse-annotations:${offlineMember.id}`],
     );
     assert.deepEqual(stored.highlights, { 'John.3.16': 'yellow' });
   } finally {

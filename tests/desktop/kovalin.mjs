@@ -12,6 +12,15 @@ export function serviceEnvironment(base) {
   return { KOVALIN_API_BASE_URL: base, KOVALIN_BIBLE_API_BASE_URL: `${base}/bible` };
 }
 
+// The environment that takes song packs from the stand-in repository host of the service at `base`.
+export function songPackEnvironment(base, repository = 'kovalin/song-packs') {
+  return {
+    KOVALIN_SONG_PACK_API_BASE_URL: `${base}/songpacks/api`,
+    KOVALIN_SONG_PACK_RAW_BASE_URL: `${base}/songpacks/raw`,
+    KOVALIN_SONG_PACK_REPOSITORY: repository,
+  };
+}
+
 // An address where nothing listens, for runs that must find every service unreachable.
 export async function unreachableServiceEnvironment() {
   return serviceEnvironment(`http://127.0.0.1:${await freePort()}`);
@@ -47,6 +56,18 @@ export async function register(service, account) {
   });
   if (!response.ok) throw new Error(`registration failed: ${response.status} ${await response.text()}`);
 }
+
+// A member who signed in on an earlier run, as the app caches them for offline use.
+export const offlineMember = {
+  id: '0b7d3c52-6f1e-4a8b-9c3d-2e4f5a6b7c8d',
+  email: 'lydia@example.org',
+  displayName: 'Lydia',
+  role: 'Member',
+  churchId: null,
+  isEmailVerified: true,
+  isActive: true,
+  createdAt: '2026-02-01T08:00:00.000Z',
+};
 
 // Reloads the app at `hash` as a member who signed in on an earlier run, with the storage the app
 // leaves for offline use. The address is replaced without a hashchange, so the running page never
