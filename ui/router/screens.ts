@@ -142,7 +142,7 @@ export const SCREENS: readonly Screen[] = [
     path: '/notes',
     title: 'Notations',
     placement: 'shell',
-    view: PlainPageView,
+    view: () => import('@/views/NotesView.vue'),
     flags: { offlineReady: true },
     sidebar: { group: 'Sunday', label: 'Notations', icon: StickyNote },
     palette: { id: 'go-notes', label: 'Notations', icon: StickyNote },
@@ -198,7 +198,7 @@ export const SCREENS: readonly Screen[] = [
     path: '/download/desktop',
     title: 'Kovalin Desktop',
     placement: 'window',
-    view: PlainPageView,
+    view: () => import('@/views/DownloadView.vue'),
     flags: { authIsolated: true },
   },
   {
