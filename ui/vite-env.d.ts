@@ -6,6 +6,7 @@ interface ImportMetaEnv {
   readonly VITE_SONG_PACK_API_BASE_URL?: string
   readonly VITE_SONG_PACK_RAW_BASE_URL?: string
   readonly VITE_SONG_PACK_REPOSITORY?: string
+  readonly VITE_DESKTOP_DOWNLOADS_URL?: string
 }
 
 interface ImportMeta {

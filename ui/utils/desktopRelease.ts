@@ -1,0 +1,44 @@
+import { httpBaseUrl } from '@/settings'
+
+/** The release the download page offers; independent of this app's own version. */
+export const RELEASE_VERSION = '0.1.5'
+
+export const CODE_HOST_NAME = 'GitHub'
+export const RELEASES_URL = 'https://github.com/kovalin-app/kovalin-desktop/releases'
+export const RELEASE_NOTES_URL = `${RELEASES_URL}/tag/v${RELEASE_VERSION}`
+
+/**
+ * Where the installer files are served from: the release's own assets unless the build names
+ * another file store (a church mirror, a CDN).
+ */
+export const FILE_STORE_URL =
+  httpBaseUrl(import.meta.env.VITE_DESKTOP_DOWNLOADS_URL) ??
+  `${RELEASES_URL}/download/v${RELEASE_VERSION}`
+
+export type InstallerPlatform = 'macOS' | 'Windows'
+
+export interface InstallerLink {
+  platform: InstallerPlatform
+  label: string
+  href: string
+  variant: 'primary' | 'outline'
+}
+
+const installer = (
+  platform: InstallerPlatform,
+  label: string,
+  suffix: string,
+  variant: InstallerLink['variant'],
+): InstallerLink => ({
+  platform,
+  label,
+  href: `${FILE_STORE_URL}/Kovalin_${RELEASE_VERSION}${suffix}`,
+  variant,
+})
+
+export const INSTALLERS: readonly InstallerLink[] = [
+  installer('macOS', 'Apple Silicon (M1+)', '_aarch64.dmg', 'primary'),
+  installer('macOS', 'Intel (x64)', '_x64.dmg', 'outline'),
+  installer('Windows', 'Installer (.exe)', '_x64-setup.exe', 'primary'),
+  installer('Windows', 'MSI Package', '_x64_en-US.msi', 'outline'),
+]
