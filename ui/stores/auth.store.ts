@@ -12,6 +12,7 @@ import type { AuthResponse, User } from '@/services/user'
 import { liveRef } from '@/utils/liveRef'
 import { useCommunityStore } from './community.store'
 import { useNotesStore } from './notes.store'
+import { usePlansStore } from './plans.store'
 import { useVerseAnnotationsStore } from './verseAnnotations.store'
 import { forgetOfflineUser, readOfflineUser, writeOfflineUser } from './offlineUserCache'
 
@@ -72,7 +73,7 @@ export const useAuthStore = defineStore('auth', () => {
     isOfflineSession.value = false
     forgetOfflineUser()
     await tokenStore.clear()
-    // The plans store is reset here too, before the annotations, once it exists.
+    usePlansStore().reset()
     useCommunityStore().reset()
     useNotesStore().reset()
     const annotations = useVerseAnnotationsStore()

@@ -1,0 +1,206 @@
+import { defineStore } from 'pinia'
+import { computed, ref } from 'vue'
+import { responseStatus, serviceErrorText } from '@/services/serviceErrors'
+import { plansService, type NewPlan, type NewPlanDay, type Plan } from '@/services/plans.service'
+import { createLatestRequest } from '@/utils/latestRequest'
+import { nextDayNumber } from '@/utils/planProgress'
+
+export type { Plan, PlanDay, PlanParticipant } from '@/services/plans.service'
+
+export const PLANS_CACHE_MS = 300000
+
+export const PLAN_FAILURE = {
+  load: 'Failed to load reading plans.',
+  refresh: 'Could not refresh this plan. Showing the last loaded version.',
+  loadOne: 'Failed to load plan.',
+  create: 'Failed to create reading plan.',
+  addDay: 'Failed to add day.',
+  publish: 'Failed to publish plan.',
+  archive: 'Failed to archive plan.',
+} as const
+
+/** The plan replacing its copy where it stands, or first when the list has none. */
+function upserted(plans: Plan[], plan: Plan): Plan[] {
+  if (!plans.some((existing) => existing.id === plan.id)) return [plan, ...plans]
+  return plans.map((existing) => (existing.id === plan.id ? plan : existing))
+}
+
+export const usePlansStore = defineStore('plans', () => {
+  const plans = ref<Plan[]>([])
+  const activePlan = ref<Plan | null>(null)
+  const isLoading = ref(false)
+  const isSaving = ref(false)
+  const error = ref<string | null>(null)
+  // Set only by a full list load that succeeded, so a create never hides the rest of the list.
+  let loadedAt = 0
+  // Answers to calls begun before a sign-out belong to the previous user and are dropped.
+  let session = 0
+  const listRequest = createLatestRequest()
+  // Only the answer for the plan last opened may fill the detail screen.
+  const planRequest = createLatestRequest()
+  let openedPlanId: string | null = null
+
+  const activePlans = computed(() => plans.value.filter((plan) => plan.status === 'Active'))
+  const draftPlans = computed(() => plans.value.filter((plan) => plan.status === 'Draft'))
+
+  const isFresh = () => plans.value.length > 0 && Date.now() - loadedAt < PLANS_CACHE_MS
+
+  function sessionGuard(): () => boolean {
+    const startedIn = session
+    return () => startedIn === session
+  }
+
+  /** Keeps a plan the service answered: in the list, and on screen when it is the open one. */
+  function keep(plan: Plan): void {
+    plans.value = upserted(plans.value, plan)
+    if (openedPlanId === plan.id) activePlan.value = plan
+  }
+
+  async function fetchMyPlans(force = false): Promise<void> {
+    if (!force && isFresh()) return
+    const request = listRequest.start()
+    isLoading.value = true
+    error.value = null
+    try {
+      const list = await plansService.getMyPlans()
+      if (!request.isCurrent()) return
+      plans.value = list
+      loadedAt = Date.now()
+    } catch {
+      if (request.isCurrent()) error.value = PLAN_FAILURE.load
+    } finally {
+      if (request.isCurrent()) isLoading.value = false
+    }
+  }
+
+  function cachedPlan(id: string): Plan | null {
+    const listed = plans.value.find((plan) => plan.id === id)
+    if (listed) return listed
+    return activePlan.value?.id === id ? activePlan.value : null
+  }
+
+  async function fetchPlan(id: string): Promise<void> {
+    const request = planRequest.start()
+    openedPlanId = id
+    isLoading.value = true
+    error.value = null
+    const cached = cachedPlan(id)
+    activePlan.value = cached
+    try {
+      const plan = await plansService.getPlan(id)
+      if (request.isCurrent()) keep(plan)
+    } catch {
+      if (request.isCurrent()) error.value = cached ? PLAN_FAILURE.refresh : PLAN_FAILURE.loadOne
+    } finally {
+      if (request.isCurrent()) isLoading.value = false
+    }
+  }
+
+  /** Runs a write that answers a plan: the saving flag, the failure text, and the answer kept. */
+  async function savePlan(fallback: string, write: () => Promise<Plan>): Promise<Plan> {
+    const isCurrent = sessionGuard()
+    isSaving.value = true
+    error.value = null
+    try {
+      const plan = await write()
+      if (isCurrent()) keep(plan)
+      return plan
+    } catch (cause) {
+      if (isCurrent()) error.value = serviceErrorText(cause) ?? fallback
+      throw cause
+    } finally {
+      if (isCurrent()) isSaving.value = false
+    }
+  }
+
+  function create(body: NewPlan): Promise<Plan> {
+    return savePlan(PLAN_FAILURE.create, async () => {
+      const plan = await plansService.create(body)
+      openedPlanId = plan.id
+      return plan
+    })
+  }
+
+  /**
+   * A 409 can mean that someone added a day meanwhile: the plan is read again and, when the
+   * number was taken, the day goes in as the next one, so the schedule keeps no gap.
+   */
+  async function addDayAfterConflict(id: string, body: NewPlanDay): Promise<Plan> {
+    try {
+      return await plansService.addDay(id, body)
+    } catch (cause) {
+      if (responseStatus(cause) !== 409) throw cause
+      const latest = await plansService.getPlan(id)
+      keep(latest)
+      if (!latest.days.some((day) => day.dayNumber === body.dayNumber)) throw cause
+      return plansService.addDay(id, { ...body, dayNumber: nextDayNumber(latest) })
+    }
+  }
+
+  const addDay = (id: string, body: NewPlanDay) =>
+    savePlan(PLAN_FAILURE.addDay, () => addDayAfterConflict(id, body))
+  const publish = (id: string) => savePlan(PLAN_FAILURE.publish, () => plansService.publish(id))
+  const archive = (id: string) => savePlan(PLAN_FAILURE.archive, () => plansService.archive(id))
+
+  async function join(id: string): Promise<void> {
+    const isCurrent = sessionGuard()
+    await plansService.join(id)
+    if (!isCurrent()) return
+    invalidateCache()
+    await fetchMyPlans(true)
+    if (isCurrent() && activePlan.value?.id === id) await fetchPlan(id)
+  }
+
+  async function recordProgress(id: string, dayNumber: number): Promise<void> {
+    const isCurrent = sessionGuard()
+    await plansService.recordProgress(id, dayNumber)
+    if (isCurrent() && activePlan.value?.id === id) await fetchPlan(id)
+  }
+
+  async function remove(id: string): Promise<void> {
+    const isCurrent = sessionGuard()
+    await plansService.delete(id)
+    if (!isCurrent()) return
+    plans.value = plans.value.filter((plan) => plan.id !== id)
+    if (activePlan.value?.id === id) activePlan.value = null
+    invalidateCache()
+  }
+
+  function invalidateCache(): void {
+    loadedAt = 0
+  }
+
+  function reset(): void {
+    session += 1
+    listRequest.cancel()
+    planRequest.cancel()
+    openedPlanId = null
+    plans.value = []
+    activePlan.value = null
+    isLoading.value = false
+    isSaving.value = false
+    error.value = null
+    loadedAt = 0
+  }
+
+  return {
+    plans,
+    activePlan,
+    isLoading,
+    isSaving,
+    error,
+    activePlans,
+    draftPlans,
+    fetchMyPlans,
+    fetchPlan,
+    create,
+    join,
+    recordProgress,
+    addDay,
+    publish,
+    archive,
+    remove,
+    invalidateCache,
+    reset,
+  }
+})
