@@ -52,8 +52,8 @@ export const useNotesStore = defineStore('notes', () => {
   function create(body: NewNote): Promise<Note> {
     return saving('Failed to create note.', async () => {
       const note = await notesService.create(body)
+      // The load time stays as it was: a list that never loaded whole must still load.
       notes.value = [note, ...notes.value]
-      loadedAt = Date.now()
       return note
     })
   }
