@@ -1,10 +1,12 @@
 // Kovalin desktop entry point: context on a large-stack thread, then the shell and its loop.
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/build_settings.hpp"
 #include "app/commands.hpp"
@@ -13,10 +15,13 @@
 #include "app/runtime_settings.hpp"
 #include "app/stack_thread.hpp"
 #include "app/startup.hpp"
+#include "app/update_settings.hpp"
 #include "commands/presenter_commands.hpp"
 #include "secrets/secret_store.hpp"
 #include "shell/embedded_assets.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "update/installer.hpp"
+#include "update/transport.hpp"
 
 namespace {
 
@@ -45,11 +50,27 @@ std::optional<kovalin::app::AppContext> build_context(const kovalin::app::Runtim
     return context;
 }
 
+const char* environment(const char* name) { return std::getenv(name); }
+
+// After an update was renamed over the executable: start it in place of this process, with the
+// arguments this one had. /proc/self/exe would name the old, deleted image.
+[[noreturn]] void start_again(const kovalin::update::ProcessImage& image) {
+    std::vector<char*> arguments;
+    for (const auto& argument : image.arguments) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    ::execv(image.executable.c_str(), arguments.data());
+    std::perror("Kovalin could not restart after the update");
+    std::exit(EXIT_FAILURE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     namespace app = kovalin::app;
-    const auto settings = app::read_runtime_settings([](const char* name) { return std::getenv(name); }, std::cerr);
+    const auto process_image = kovalin::update::record_process_image();
+    kovalin::update::initialise_transport();
+    app::write_test_start_marker(environment);
+    const auto settings = app::read_runtime_settings(environment, std::cerr);
     auto context = build_context(settings);
     if (!context) {
         std::cerr << "Kovalin could not create its application context\n";
@@ -91,5 +112,9 @@ int main(int argc, char** argv) {
             std::exit(EXIT_FAILURE);
         }
     });
-    return 0;
+    if (!desktop.restart_requested() || !process_image) return 0;
+    // Windows are closed; the database and the web views go before the new image starts.
+    state.database.reset();
+    shell->reset();
+    start_again(*process_image);
 }

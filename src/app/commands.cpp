@@ -1,7 +1,10 @@
 #include "app/commands.hpp"
 
+#include <cstdlib>
+
 #include "app/build_settings.hpp"
 #include "app/config.hpp"
+#include "app/update_settings.hpp"
 #include "commands/bible_commands.hpp"
 #include "commands/note_commands.hpp"
 #include "commands/presenter_commands.hpp"
@@ -18,7 +21,7 @@ commands::CommandTable build_command_table() {
     commands::register_secret_commands(table);
     commands::register_window_commands(table);
     commands::register_presenter_commands(table);
-    commands::register_update_commands(table, {build::updater_public_key, std::string(version)});
+    commands::register_update_commands(table, read_update_settings([](const char* name) { return std::getenv(name); }));
     return table;
 }
 

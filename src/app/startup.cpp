@@ -1,21 +1,15 @@
 #include "app/startup.hpp"
 
+#include <cstdlib>
 #include <ostream>
 #include <system_error>
 
-#include "app/build_settings.hpp"
+#include "app/update_settings.hpp"
 #include "db/schema.hpp"
 
 namespace kovalin::app {
 
 namespace {
-
-// The update component arrives with its own commands; until a key is configured it is refused.
-std::expected<void, std::string> register_updater() {
-    if (std::string_view(build::updater_public_key).empty())
-        return std::unexpected("the updater's public key is not configured in this build");
-    return {};
-}
 
 std::expected<void, std::string> create_data_dir(const std::filesystem::path& directory) {
     std::error_code error;
@@ -27,7 +21,7 @@ std::expected<void, std::string> create_data_dir(const std::filesystem::path& di
 }  // namespace
 
 std::expected<void, std::string> run_startup_hook(AppState& state, const StartupServices& services) {
-    if (auto updater = register_updater(); !updater)
+    if (auto updater = check_updater_key([](const char* name) { return std::getenv(name); }); !updater)
         services.warnings << "Warning: updater plugin not available (no pubkey configured): " << updater.error()
                           << '\n';
 

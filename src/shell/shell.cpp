@@ -128,6 +128,13 @@ std::expected<void, std::string> Shell::emit_to(std::string_view label, std::str
     });
 }
 
+void Shell::request_restart() {
+    restart_requested_ = true;
+    // Closing one window may close another (the display goes with the main window).
+    for (const auto& label : do_window_labels())
+        if (do_has_window(label)) do_close_window(label);
+}
+
 void Shell::send_channel_message(std::string_view label, std::uint64_t channel_id, const Json& message) {
     if (do_has_window(label)) do_run_script(label, page_call("dispatchChannel", Json(channel_id), message));
 }

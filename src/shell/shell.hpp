@@ -48,6 +48,9 @@ using CommandResult = std::expected<Json, std::string>;
 // Must be called exactly once, on the event-loop thread.
 using CommandReply = std::function<void(CommandResult)>;
 using CommandHandler = std::function<void(const CommandCall& call, CommandReply reply)>;
+// Runs a task on the event-loop thread. Callable from any thread, even after the shell is gone;
+// a task posted once the loop has ended never runs.
+using LoopPoster = std::function<void(std::function<void()> task)>;
 
 class Shell {
 public:
@@ -92,6 +95,13 @@ public:
 
     [[nodiscard]] virtual std::expected<std::filesystem::path, std::string> app_data_dir() const = 0;
 
+    // For worker threads (update downloads) to hand their results back to the loop.
+    [[nodiscard]] virtual LoopPoster loop_poster() = 0;
+    // Closes every window, which ends the event loop; the owner then tears the app down and starts
+    // the executable again.
+    void request_restart();
+    [[nodiscard]] bool restart_requested() const { return restart_requested_; }
+
     // Backends call this for every bridge message, with the URI of the page that sent it; only
     // Kovalin's own pages may use the bridge. `reply` receives the JSON reply text
     // {"ok":true,"value":...} or {"ok":false,"error":"..."} exactly once: a second answer is dropped
@@ -135,6 +145,7 @@ private:
     WindowEventHandler window_event_handler_;
     WindowPermissions permissions_;
     std::set<std::string, std::less<>> resize_watchers_;
+    bool restart_requested_ = false;
 };
 
 [[nodiscard]] std::string window_not_found_message(std::string_view label);

@@ -26,6 +26,26 @@ void FakeShell::close_by_user(std::string_view label) {
     if (has_window(closed)) do_close_window(closed);
 }
 
+shell::LoopPoster FakeShell::loop_poster() {
+    return [this](std::function<void()> task) {
+        const std::lock_guard lock(posted_mutex);
+        posted.push_back(std::move(task));
+        posted_signal.notify_all();
+    };
+}
+
+void FakeShell::run_posted_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        std::unique_lock lock(posted_mutex);
+        if (!posted_signal.wait_until(lock, deadline, [this] { return !posted.empty(); })) return;
+        auto task = std::move(posted.front());
+        posted.pop_front();
+        lock.unlock();
+        task();
+    }
+}
+
 void FakeShell::do_run_script(std::string_view label, const std::string& script) {
     scripts.push_back(std::string(label) + "\n" + script);
 }

@@ -2,7 +2,12 @@
 // A shell without a window system: windows are records, monitors are scripted, and every script a
 // page would have run is recorded so tests can read the events and channel messages it carried.
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,8 +47,15 @@ public:
     std::map<std::string, Window, std::less<>> windows;
     std::vector<std::string> scripts;
     std::filesystem::path data_dir = "/tmp";
+    std::mutex posted_mutex;
+    std::condition_variable posted_signal;
+    std::deque<std::function<void()>> posted;
 
     [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override { return data_dir; }
+    // Posted tasks wait until the test runs them, as if on the loop thread.
+    [[nodiscard]] shell::LoopPoster loop_poster() override;
+    // Runs posted tasks until none is left, waiting up to `timeout` for workers to post.
+    void run_posted_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
     // What the window manager does: the state changes, then the shell hears of it.
     void minimize(std::string_view label);
     void close_by_user(std::string_view label);

@@ -284,17 +284,32 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::create(GtkShellO
     return shell;
 }
 
-void GtkShell::run(std::function<void()> on_ready) {
-    auto* callback = new std::function<void()>(std::move(on_ready));
+namespace {
+
+// Thread-safe: adds the task to the default main context, which wakes the loop.
+void run_on_loop(std::function<void()> task) {
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;
         },
-        callback, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    gtk_main();
+        new std::function<void()>(std::move(task)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
+
+}  // namespace
+
+void GtkShell::run(std::function<void()> on_ready) {
+    run_on_loop(std::move(on_ready));
+    gtk_main();
+    // Let closed windows finish tearing down their web views before the process is replaced.
+    if (restart_requested())
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+}
+
+LoopPoster GtkShell::loop_poster() { return run_on_loop; }
 
 std::expected<std::filesystem::path, std::string> GtkShell::app_data_dir() const {
     return resolve_app_data_dir(options_.identifier, [](const char* name) { return std::getenv(name); });

@@ -1,6 +1,7 @@
 #pragma once
 // The WebKitGTK backend of the shell. Owns GTK, one shared web context (so windows share local
-// storage and BroadcastChannel), the app's URL scheme and every window. Event-loop thread only.
+// storage and BroadcastChannel), the app's URL scheme and every window. Event-loop thread only,
+// except loop_poster().
 
 #include <expected>
 #include <filesystem>
@@ -41,6 +42,7 @@ public:
     void run(std::function<void()> on_ready);
 
     [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override;
+    [[nodiscard]] LoopPoster loop_poster() override;
 
     struct NativeWindow;
     struct Context;
