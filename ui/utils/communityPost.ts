@@ -1,4 +1,5 @@
 /** Community post records, the body sent for them, and the rules a shared deck must meet. */
+import { isPlainPaint } from '@/utils/notationBackground'
 import type { NotationBackground, NotationElement, NotationSlide } from '@/utils/notationSlide'
 
 export type PostKind = 'Post' | 'FavouriteVerse' | 'NotationDeck'
@@ -68,32 +69,6 @@ export const PAINT_BACKGROUND_MESSAGE =
 export const TOO_MANY_SLIDES_MESSAGE = `A deck can have at most ${MAX_SHARED_SLIDES} slides.`
 export const DECK_TOO_LARGE_MESSAGE =
   'The notation deck is too large to share (at most 2 MB). Remove some slides or large pictures.'
-
-// Colour and gradient functions only: nothing in a shared background may fetch a resource.
-const PAINT_FUNCTIONS = new Set([
-  'linear-gradient',
-  'radial-gradient',
-  'conic-gradient',
-  'repeating-linear-gradient',
-  'repeating-radial-gradient',
-  'repeating-conic-gradient',
-  'rgb',
-  'rgba',
-  'hsl',
-  'hsla',
-  'hwb',
-  'lab',
-  'lch',
-  'oklab',
-  'oklch',
-])
-
-/** True for a CSS colour or gradient that names no URL, image or variable (no quotes, no escapes). */
-export function isPlainPaint(value: string): boolean {
-  if (!/^[\w\s#%.,()+/-]*$/.test(value)) return false
-  const functionNames = value.match(/[a-z_][\w-]*(?=\()/gi) ?? []
-  return functionNames.every((name) => PAINT_FUNCTIONS.has(name.toLowerCase()))
-}
 
 function isPictureBackground(background: NotationBackground): boolean {
   return background.type === 'image' || background.value.trim().toLowerCase().startsWith('data:')
