@@ -1,12 +1,15 @@
-// The operator's song library in the desktop app: the user's own songs and the language-pack songs
-// already presented stay usable after a restart with the song-pack host gone; a song never fetched
-// says so instead of presenting nothing.
+// The song library in the desktop app: the user's own songs and the language-pack songs already
+// presented stay usable after a restart with the song-pack host gone, a song never fetched says so
+// instead of presenting nothing, and a pack whose index fails can be downloaded again.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
 import { resolve } from 'node:path';
 import {
   offlineMember,
+  register,
   reopenAsOfflineMember,
+  signInThroughForm,
   songPackEnvironment,
   startAccountService,
   unreachableServiceEnvironment,
@@ -19,46 +22,82 @@ const store = (id) => `document.querySelector('#app').__vue_app__.config.globalP
 const CUSTOM_SONG = { title: 'Harvest Thanks', verse: 'We plough the fields\nand scatter', chorus: 'All good gifts\naround us' };
 
 let display;
-let driver;
-let songPackHost;
+const stopAfterwards = [];
 
 before(async () => {
   display = await startDisplay();
-  songPackHost = await startAccountService({ KOVALIN_SONGPACK_DIR: samplePack });
-  // The account API is out of reach (an offline session); only the song-pack host answers.
-  driver = await startDriver(display.display, {
-    XDG_DATA_HOME: temporaryDataHome(),
-    ...(await unreachableServiceEnvironment()),
-    ...songPackEnvironment(songPackHost.base),
-  });
 });
 
 after(() => {
-  driver?.stop();
-  songPackHost?.stop();
+  for (const stop of stopAfterwards.reverse()) stop();
   display?.stop();
 });
 
-// The app on its presenter screen with the Songs tab open, as the member of an earlier run.
-async function openSongLibrary() {
+// A WebKitWebDriver whose app gets `env`, on a fresh data home; stopped after the file's tests.
+async function driverWith(env) {
+  const driver = await startDriver(display.display, { XDG_DATA_HOME: temporaryDataHome(), ...env });
+  stopAfterwards.push(driver.stop);
+  return driver;
+}
+
+async function serviceWithSamplePack() {
+  const service = await startAccountService({ KOVALIN_SONGPACK_DIR: samplePack });
+  stopAfterwards.push(service.stop);
+  return service;
+}
+
+// A song-pack API whose first answer is 500; later requests reach the stand-in at `upstream`.
+async function startIndexHostFailingOnce(upstream) {
+  let failuresLeft = 1;
+  const cors = { 'access-control-allow-origin': '*', 'access-control-allow-headers': 'accept' };
+  const server = createServer(async (request, response) => {
+    if (request.method === 'OPTIONS') return response.writeHead(204, cors).end();
+    if (failuresLeft > 0) {
+      failuresLeft -= 1;
+      return response.writeHead(500, { ...cors, 'content-type': 'application/json' }).end('{"message":"boom"}');
+    }
+    const answer = await fetch(upstream + request.url, { headers: { accept: request.headers.accept ?? '' } });
+    response
+      .writeHead(answer.status, { ...cors, 'content-type': answer.headers.get('content-type') ?? 'text/plain' })
+      .end(Buffer.from(await answer.arrayBuffer()));
+  });
+  await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+  stopAfterwards.push(() => server.close());
+  return `http://127.0.0.1:${server.address().port}`;
+}
+
+async function launch(driver) {
   const session = await Session.launch(driver.base, binary);
+  await session.waitUntil(
+    'return location.hash.startsWith("#/login") || !!document.querySelector("nav")',
+    'the first screen',
+  );
+  return session;
+}
+
+async function openSongsTab(session) {
+  await session.waitUntil('return !!document.querySelector(\'[role="tab"]\')', 'the library tabs');
+  await session.execute(
+    `[...document.querySelectorAll('[role="tab"]')].find((tab) => tab.textContent.trim() === 'Songs').click()`,
+  );
+  await session.waitUntil('return !!document.querySelector(\'input[placeholder="Search songs…"]\')', 'the Songs tab');
+}
+
+// The app on its presenter screen with the Songs tab open, as the member of an earlier run.
+async function openSongLibrary(driver) {
+  const session = await launch(driver);
   try {
-    await session.waitUntil(
-      'return location.hash.startsWith("#/login") || !!document.querySelector("nav")',
-      'the first screen',
-    );
     await reopenAsOfflineMember(session, offlineMember, '#/presenter');
-    await session.waitUntil('return !!document.querySelector(\'[role="tab"]\')', 'the library tabs');
-    await session.execute(
-      `[...document.querySelectorAll('[role="tab"]')].find((tab) => tab.textContent.trim() === 'Songs').click()`,
-    );
-    await session.waitUntil('return !!document.querySelector(\'input[placeholder="Search songs…"]\')', 'the Songs tab');
+    await openSongsTab(session);
     return session;
   } catch (failure) {
     await session.close();
     throw failure;
   }
 }
+
+const songTitles = (session) =>
+  session.execute(`return [...document.querySelectorAll('.songs-panel__title')].map((t) => t.textContent)`);
 
 const clickButtonNamed = (session, name) =>
   session.execute(
@@ -117,7 +156,13 @@ async function addCustomSong(session) {
 }
 
 test('own songs and presented pack songs outlive a restart without the song-pack host; others say so', async () => {
-  let session = await openSongLibrary();
+  const songPackHost = await serviceWithSamplePack();
+  // The account API is out of reach (an offline session); only the song-pack host answers.
+  const driver = await driverWith({
+    ...(await unreachableServiceEnvironment()),
+    ...songPackEnvironment(songPackHost.base),
+  });
+  let session = await openSongLibrary(driver);
   let morningHymn;
   try {
     const status = await session.executeAsync(
@@ -126,11 +171,10 @@ test('own songs and presented pack songs outlive a restart without the song-pack
        packs.downloadPack('Malayalam').then(() => done(packs.packs.Malayalam.status), (e) => done(String(e)));`,
     );
     assert.equal(status, 'ready');
-    await session.waitUntil(
-      `const titles = [...document.querySelectorAll('.songs-panel__title')].map((t) => t.textContent);
-       return titles.includes('Morning Hymn') && titles.includes('God Is Love')`,
-      'the Malayalam songs in the library',
-    );
+    await waitFor(async () => {
+      const titles = await songTitles(session);
+      return titles.includes('Morning Hymn') && titles.includes('God Is Love');
+    }, 'the Malayalam songs in the library');
     await addCustomSong(session);
     await presentSong(session, 'Morning Hymn');
     morningHymn = await waitForSlidesOf(session, 'Morning Hymn');
@@ -144,7 +188,7 @@ test('own songs and presented pack songs outlive a restart without the song-pack
     'the song-pack host to stop answering',
   );
 
-  session = await openSongLibrary();
+  session = await openSongLibrary(driver);
   try {
     await presentSong(session, CUSTOM_SONG.title);
     assert.deepEqual(await waitForSlidesOf(session, CUSTOM_SONG.title), [
@@ -158,6 +202,49 @@ test('own songs and presented pack songs outlive a restart without the song-pack
     await presentSong(session, 'God Is Love');
     await waitForToast(session, 'Could not load song');
     assert.deepEqual(await presentedSlides(session), morningHymn);
+  } finally {
+    await session.close();
+  }
+});
+
+const packCard = (language) =>
+  `[...document.querySelectorAll('.pack-card')].find((card) =>
+     card.querySelector('.pack-card__language')?.textContent === ${JSON.stringify(language)})`;
+
+test('a pack whose index answers 500 shows the failure, and Try again downloads it', async () => {
+  const service = await serviceWithSamplePack();
+  const account = { email: 'lois@example.org', password: 'Lystra-Grandmother-2', displayName: 'Lois' };
+  await register(service, account);
+  const driver = await driverWith({
+    ...service.appEnvironment,
+    ...songPackEnvironment(service.base),
+    KOVALIN_SONG_PACK_API_BASE_URL: await startIndexHostFailingOnce(`${service.base}/songpacks/api`),
+  });
+  const session = await launch(driver);
+  try {
+    await signInThroughForm(session, account);
+    await session.execute(`location.hash = '#/settings'`);
+    await session.waitUntil('return !!document.querySelector(\'nav[aria-label="Settings sections"]\')', 'Settings');
+    await clickButtonNamed(session, 'Songs & media');
+    await session.waitUntil(`return !!${packCard('Malayalam')}`, 'the Malayalam pack card');
+    const clickInCard = (name) =>
+      session.execute(
+        `[...${packCard('Malayalam')}.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]).click()`,
+        [name],
+      );
+    const cardText = () => session.execute(`return ${packCard('Malayalam')}.innerText`);
+
+    await clickInCard('Download');
+    await session.waitUntil(`return ${packCard('Malayalam')}.innerText.includes('Try again')`, 'the failed download');
+    assert.match(await cardText(), /Download failed\s+GitHub API error: 500\s+Try again/);
+
+    await clickInCard('Try again');
+    await session.waitUntil(`return ${packCard('Malayalam')}.innerText.includes('2 songs in library')`, 'the pack');
+    await waitForToast(session, 'Malayalam songs added');
+
+    await session.execute(`location.hash = '#/presenter'`);
+    await openSongsTab(session);
+    await waitFor(async () => (await songTitles(session)).includes('Morning Hymn'), 'the pack songs in the library');
   } finally {
     await session.close();
   }
