@@ -92,7 +92,14 @@ export async function startAccountService(
 
 /** The service addresses the page is handed, as the desktop host hands them. */
 export function settingsFor(service: AccountService) {
-  return { apiBaseUrl: service.baseUrl, bibleApiBaseUrl: `${service.baseUrl}/bible` }
+  return {
+    apiBaseUrl: service.baseUrl,
+    bibleApiBaseUrl: `${service.baseUrl}/bible`,
+    // The service's stand-in song-pack repository (it answers only when given a pack folder).
+    songPackApiBaseUrl: `${service.baseUrl}/songpacks/api`,
+    songPackRawBaseUrl: `${service.baseUrl}/songpacks/raw`,
+    songPackRepository: 'kovalin/song-packs',
+  }
 }
 
 /**

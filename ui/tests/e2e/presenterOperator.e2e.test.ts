@@ -1,9 +1,15 @@
+import { fileURLToPath } from 'node:url'
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page, Route } from 'playwright-core'
 import { pointUiAt, settingsFor, startAccountService, type AccountService } from './accountService'
 import { writeBibleDatabase, type BibleDatabase } from './bibleDatabase'
 import { startHarness, type E2eHarness } from './harness'
 import { startOfflineSignedIn } from './screens'
+import type { useLanguageSongsStore } from '@/stores/languageSongs.store'
+
+const SAMPLE_PACK = fileURLToPath(
+  new URL('../../../services/account/songpacks/sample', import.meta.url),
+)
 
 const numbered = (label: string, count: number) =>
   Array.from({ length: count }, (_, i) => `${label}, verse ${i + 1}.`)
@@ -26,7 +32,7 @@ beforeAll(async () => {
   ])
   ;[harness, service] = await Promise.all([
     startHarness(),
-    startAccountService({ KOVALIN_BIBLE_DB: bible.file }),
+    startAccountService({ KOVALIN_BIBLE_DB: bible.file, KOVALIN_SONGPACK_DIR: SAMPLE_PACK }),
   ])
 })
 
@@ -51,18 +57,22 @@ const passThrough: PassageHandler = (_passage, route) => route.continue()
 
 /**
  * A signed-in operator (an offline session: the account API is out of reach) whose passage
- * requests reach the real account service on its free port, through `onPassage`.
+ * requests reach the real account service on its free port, through `onPassage`, and whose
+ * song-pack requests reach the service's stand-in repository.
  */
 async function openOperator(onPassage: PassageHandler = passThrough): Promise<Page> {
   context = await harness.browser.newContext({ viewport: { width: 1400, height: 900 } })
   await startOfflineSignedIn(context)
   await pointUiAt(context, service)
   const uiHost = new URL(harness.baseUrl).host
-  const passageBase = `${settingsFor(service).bibleApiBaseUrl}/`
+  const settings = settingsFor(service)
+  const passageBase = `${settings.bibleApiBaseUrl}/`
+  const songPackBases = [settings.songPackApiBaseUrl, settings.songPackRawBaseUrl]
   await context.route(
     (url) => url.host !== uiHost,
     (route) => {
       const url = route.request().url()
+      if (songPackBases.some((base) => url.startsWith(`${base}/`))) return route.continue()
       if (!url.startsWith(passageBase)) return route.abort('connectionrefused')
       const passage = new URL(url).pathname.split('/').pop() ?? ''
       return onPassage(passage, route)
@@ -78,6 +88,17 @@ async function chooseChapter(page: Page, chapter: number): Promise<void> {
   await page.getByPlaceholder('Search books…').fill('john')
   await page.getByRole('button', { name: 'John 21 ch', exact: true }).click()
   await page.getByRole('button', { name: String(chapter), exact: true }).click()
+}
+
+/** The app's root element, through which a test reaches a store of the running page. */
+interface PiniaHost extends Element {
+  __vue_app__: {
+    config: {
+      globalProperties: {
+        $pinia: { _s: Map<string, ReturnType<typeof useLanguageSongsStore>> }
+      }
+    }
+  }
 }
 
 const counter = (page: Page) => page.getByTestId('slide-counter').textContent()
@@ -202,6 +223,68 @@ describe('the presenter operator screen in Chromium', () => {
     expect(await page.getByText('Screen blanked').isVisible()).toBe(true)
     await page.getByRole('button', { name: 'Show', exact: true }).click()
     await eventually(() => preview(page)).toContain('Evening line 4')
+  })
+
+  it('lists a language pack from the stand-in repository and presents its songs in their script', async () => {
+    const page = await openOperator()
+    await page.getByRole('tab', { name: 'Songs' }).click()
+    const status = await page.evaluate(async () => {
+      // The pack downloads the way the Settings screen asks for it.
+      const pinia = (document.querySelector('#app') as PiniaHost).__vue_app__.config
+        .globalProperties.$pinia
+      const packs = pinia._s.get('languageSongs')!
+      await packs.downloadPack('Malayalam')
+      return packs.packs.Malayalam.status
+    })
+    expect(status).toBe('ready')
+
+    const songRow = (title: string) =>
+      page.locator('.songs-panel__row', { has: page.getByText(title, { exact: true }) })
+    await expect(songRow('Morning Hymn').innerText()).resolves.toMatch(/പ്രഭാത ഗീതം\s+tap to load/)
+    await expect(songRow('God Is Love').innerText()).resolves.toContain('ദൈവം സ്നേഹം')
+    // Pack songs are not the user's own: they can be edited (as a copy) but not deleted.
+    expect(await page.getByRole('button', { name: 'Delete Morning Hymn' }).count()).toBe(0)
+
+    await songRow('Morning Hymn')
+      .getByRole('button', { name: /^Morning Hymn/ })
+      .click()
+    await page.getByText('Morning Hymn ready to present').waitFor()
+    expect(await counter(page)).toBe('1 / 3')
+    expect(await preview(page)).toContain('പ്രഭാതത്തിൽ ഞാൻ ഉണരുന്നു')
+    expect(await preview(page)).not.toContain('Prabhathathil')
+    await eventually(() => songRow('Morning Hymn').innerText()).toContain('3 slides')
+  })
+
+  it('deletes a custom song only once the deletion is confirmed', async () => {
+    const page = await openOperator()
+    await page.getByRole('tab', { name: 'Songs' }).click()
+    await page.getByRole('button', { name: 'Add song' }).click()
+    const editor = page.getByRole('dialog', { name: 'Add song' })
+    await editor.getByLabel('Title').fill('Evening Prayer')
+    await editor.getByPlaceholder('Paste lyrics here…').fill('Abide with me')
+    await editor.getByRole('button', { name: 'Save song' }).click()
+    await page.getByText('Evening Prayer has been added to the library.').waitFor()
+    const storedTitles = () =>
+      page.evaluate(() =>
+        (
+          JSON.parse(localStorage.getItem('kovalin:custom-songs') ?? '[]') as { title: string }[]
+        ).map((song) => song.title),
+      )
+    expect(await storedTitles()).toEqual(['Evening Prayer'])
+
+    const confirm = page.getByRole('dialog', { name: 'Delete song?' })
+    await page.getByRole('button', { name: 'Delete Evening Prayer' }).click()
+    await confirm.getByRole('button', { name: 'Cancel' }).click()
+    await confirm.waitFor({ state: 'detached' })
+    expect(await storedTitles()).toEqual(['Evening Prayer'])
+
+    await page.getByRole('button', { name: 'Delete Evening Prayer' }).click()
+    await confirm.getByRole('button', { name: 'Delete', exact: true }).click()
+    await page.getByText('Song deleted').waitFor()
+    expect(await page.getByRole('button', { name: /^Evening Prayer/ }).count()).toBe(0)
+    expect(await storedTitles()).toEqual([])
+    // Built-in hymns offer no deletion at all.
+    expect(await page.getByRole('button', { name: 'Delete Amazing Grace' }).count()).toBe(0)
   })
 
   it('outside the desktop app opens the in-window overlay, steps in it and closes on Escape', async () => {
