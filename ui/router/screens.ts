@@ -124,7 +124,7 @@ export const SCREENS: readonly Screen[] = [
     path: '/plans',
     title: 'Reading plans',
     placement: 'shell',
-    view: PlainPageView,
+    view: () => import('@/views/PlansView.vue'),
     sidebar: { group: 'Scripture', label: 'Plans', icon: ListChecks, badge: 'activePlans' },
     palette: { id: 'go-plans', label: 'Reading Plans', icon: CalendarDays },
     shortcut: '3',
@@ -134,7 +134,7 @@ export const SCREENS: readonly Screen[] = [
     path: '/plans/:id',
     title: 'Reading plan',
     placement: 'shell',
-    view: PlainPageView,
+    view: () => import('@/views/PlanDetailView.vue'),
     props: true,
   },
   {

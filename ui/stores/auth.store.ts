@@ -5,6 +5,7 @@ import { isOffline } from '@/env'
 import { router } from '@/router'
 import { isAccessTokenValid } from '@/services/accessToken'
 import { authService } from '@/services/auth.service'
+import { collaborationHub } from '@/services/collaborationHub'
 import { RefreshTokenReadError } from '@/services/refreshTokenVault'
 import { isNetworkError, responseStatus, serviceErrorDescription } from '@/services/serviceErrors'
 import { tokenStore } from '@/services/tokenStore'
@@ -73,6 +74,7 @@ export const useAuthStore = defineStore('auth', () => {
     isOfflineSession.value = false
     forgetOfflineUser()
     await tokenStore.clear()
+    void collaborationHub.disconnect()
     usePlansStore().reset()
     useCommunityStore().reset()
     useNotesStore().reset()
