@@ -12,6 +12,9 @@ constexpr long connect_timeout_seconds = 20;
 constexpr long low_speed_bytes_per_second = 1;
 constexpr long low_speed_window_seconds = 30;
 constexpr long max_redirects = 5;
+// Bigger pieces than curl's 16 KiB default: every chunk becomes a Progress message to the page,
+// which must keep up before the restart.
+constexpr long receive_buffer_bytes = 256 * 1024;
 
 using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
@@ -67,6 +70,7 @@ void configure(CURL* curl, const std::string& url, const TransportOptions& optio
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, low_speed_bytes_per_second);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, low_speed_window_seconds);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, receive_buffer_bytes);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_chunk);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     if (options.ca_bundle) curl_easy_setopt(curl, CURLOPT_CAINFO, options.ca_bundle->c_str());
