@@ -1,12 +1,13 @@
 #include "db/bible_queries.hpp"
 
 #include "db/book_catalog.hpp"
+#include "db/verse_search_index.hpp"
 
 namespace kovalin::db {
 
 namespace {
 
-constexpr std::string_view verse_columns = "SELECT book, book_short, chapter, verse, text, translation FROM verses ";
+constexpr std::string_view verse_columns = "SELECT book, book_short, chapter, verse, text, translation ";
 
 std::expected<VerseRecord, std::string> read_verse(const Statement& row) {
     auto book = row.text_column(0);
@@ -47,6 +48,9 @@ std::string old_testament_codes_sql() {
     return list;
 }
 
+// Unescaped, so "%" and "_" in the query act as wildcards.
+std::string like_pattern(std::string_view query) { return "%" + std::string(query) + "%"; }
+
 std::expected<std::int64_t, std::string> count_verses(Connection& connection) {
     auto statement = connection.prepare("SELECT COUNT(*) FROM verses");
     if (!statement) return std::unexpected(statement.error());
@@ -60,9 +64,9 @@ std::expected<std::int64_t, std::string> count_verses(Connection& connection) {
 std::expected<std::optional<VerseRecord>, std::string> find_verse(Connection& connection, std::string_view book,
                                                                   std::uint32_t chapter, std::uint32_t verse,
                                                                   std::string_view translation) {
-    auto statement =
-        connection.prepare(std::string(verse_columns) +
-                           "WHERE book_short = ?1 AND chapter = ?2 AND verse = ?3 AND translation = ?4 LIMIT 1");
+    auto statement = connection.prepare(
+        std::string(verse_columns) +
+        "FROM verses WHERE book_short = ?1 AND chapter = ?2 AND verse = ?3 AND translation = ?4 LIMIT 1");
     if (!statement) return std::unexpected(statement.error());
     statement->bind(1, book).bind(2, std::int64_t{chapter}).bind(3, std::int64_t{verse}).bind(4, translation);
     auto rows = collect_rows(*statement, read_verse);
@@ -75,7 +79,8 @@ std::expected<std::vector<VerseRecord>, std::string> chapter_verses(Connection& 
                                                                     std::uint32_t chapter,
                                                                     std::string_view translation) {
     auto statement = connection.prepare(
-        std::string(verse_columns) + "WHERE book_short = ?1 AND chapter = ?2 AND translation = ?3 ORDER BY verse ASC");
+        std::string(verse_columns) +
+        "FROM verses WHERE book_short = ?1 AND chapter = ?2 AND translation = ?3 ORDER BY verse ASC");
     if (!statement) return std::unexpected(statement.error());
     statement->bind(1, book).bind(2, std::int64_t{chapter}).bind(3, translation);
     return collect_rows(*statement, read_verse);
@@ -83,11 +88,25 @@ std::expected<std::vector<VerseRecord>, std::string> chapter_verses(Connection& 
 
 std::expected<std::vector<VerseRecord>, std::string> search_verses(Connection& connection, std::string_view query,
                                                                    std::string_view translation) {
-    auto statement =
-        connection.prepare(std::string(verse_columns) + "WHERE text LIKE ?1 AND translation = ?2 LIMIT 200");
+    auto candidates = verse_candidates_query(connection, query);
+    if (!candidates) return std::unexpected(candidates.error());
+    if (!*candidates) return search_verses_without_index(connection, query, translation);
+    // The index's copy of the text picks the candidates; the verses themselves pass the very same test.
+    auto statement = connection.prepare(std::string(verse_columns) + "FROM (" + std::string(verse_candidates_sql) +
+                                        ") CROSS JOIN verses ON id = verse_id "
+                                        "WHERE text LIKE ?1 AND translation = ?2 ORDER BY position");
     if (!statement) return std::unexpected(statement.error());
-    const std::string pattern = "%" + std::string(query) + "%";
-    statement->bind(1, pattern).bind(2, translation);
+    statement->bind(1, like_pattern(query)).bind(2, translation).bind(3, **candidates);
+    return collect_rows(*statement, read_verse);
+}
+
+std::expected<std::vector<VerseRecord>, std::string> search_verses_without_index(Connection& connection,
+                                                                                 std::string_view query,
+                                                                                 std::string_view translation) {
+    auto statement = connection.prepare(std::string(verse_columns) +
+                                        "FROM verses WHERE text LIKE ?1 AND translation = ?2 LIMIT 200");
+    if (!statement) return std::unexpected(statement.error());
+    statement->bind(1, like_pattern(query)).bind(2, translation);
     return collect_rows(*statement, read_verse);
 }
 

@@ -39,10 +39,16 @@ struct BookRecord {
                                                                                   std::uint32_t chapter,
                                                                                   std::string_view translation);
 
-// LIKE '%query%' with the query unescaped, so "%" and "_" act as wildcards; at most 200 rows.
+// LIKE '%query%' with the query unescaped, so "%" and "_" act as wildcards; at most 200 rows, in
+// the order of search_verses_without_index. Answers from the trigram index (verse_search_index.hpp)
+// when that can serve the query, else by the scan.
 [[nodiscard]] std::expected<std::vector<VerseRecord>, std::string> search_verses(Connection& connection,
                                                                                  std::string_view query,
                                                                                  std::string_view translation);
+
+// The same search as one scan of the translation's verses, without the index.
+[[nodiscard]] std::expected<std::vector<VerseRecord>, std::string> search_verses_without_index(
+    Connection& connection, std::string_view query, std::string_view translation);
 
 // Books present in `verses` in the order first stored, or the built-in catalogue when none are.
 [[nodiscard]] std::expected<std::vector<BookRecord>, std::string> book_list(Connection& connection);

@@ -23,8 +23,9 @@ inline constexpr std::string_view usage_text =
     "                     then app.kovalin.desktop/kovalin_local.db)\n"
     "  --module M=CODE    import SWORD module M as translation CODE; repeatable, replaces\n"
     "                     the default engKJV2006eb=KJV and engWEB2015eb=WEB\n"
-    "  --if-missing       do nothing when the database already holds every chosen\n"
-    "                     translation imported under the current text rules\n"
+    "  --if-missing       import nothing when the database already holds every chosen\n"
+    "                     translation imported under the current text rules, only\n"
+    "                     build its search index when that is missing or out of date\n"
     "                     (first-setup scripts)\n"
     "  --help             show this text\n";
 

@@ -9,6 +9,7 @@
 #include "bible_import/verse_store.hpp"
 #include "bible_import/verse_text.hpp"
 #include "db/connection.hpp"
+#include "db/verse_search_index.hpp"
 
 namespace kovalin::bible_import {
 
@@ -91,6 +92,17 @@ std::expected<bool, std::string> holds_current_import(const std::filesystem::pat
     return true;
 }
 
+std::expected<bool, std::string> index_bibles(const std::filesystem::path& database) {
+    auto connection = open_import_database(database);
+    if (!connection) return std::unexpected(connection.error());
+    auto transaction = db::Transaction::begin(*connection);
+    if (!transaction) return std::unexpected(transaction.error());
+    auto built = db::refresh_verse_search_index(*connection);
+    if (!built) return std::unexpected("cannot build the search index: " + built.error());
+    if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
+    return built;
+}
+
 std::expected<std::vector<TranslationSummary>, std::string> import_bibles(const std::filesystem::path& database,
                                                                           const std::vector<BibleModule>& modules,
                                                                           const ProgressReporter& progress) {
@@ -109,6 +121,8 @@ std::expected<std::vector<TranslationSummary>, std::string> import_bibles(const 
         if (!summary) return std::unexpected(summary.error());
         summaries.push_back(std::move(*summary));
     }
+    if (auto built = db::refresh_verse_search_index(*connection); !built)
+        return std::unexpected("cannot build the search index: " + built.error());
     if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
     return summaries;
 }

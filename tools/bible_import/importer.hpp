@@ -46,8 +46,13 @@ struct TranslationSummary {
 // Checks every module first, so a missing one leaves the database untouched; then opens
 // (creating it and its directory when absent) the database and imports the modules in order,
 // reporting each book as it is stored. Verses already stored keep their rows and get the text of
-// the current rules. Either every module is imported or nothing is.
+// the current rules. The search index is built again when the verses changed. Either every module
+// is imported or nothing is.
 [[nodiscard]] std::expected<std::vector<TranslationSummary>, std::string> import_bibles(
     const std::filesystem::path& database, const std::vector<BibleModule>& modules, const ProgressReporter& progress);
+
+// Builds the search index of an existing database unless it is current (databases imported
+// before the index existed, or verses changed by another program); true when it was built.
+[[nodiscard]] std::expected<bool, std::string> index_bibles(const std::filesystem::path& database);
 
 }  // namespace kovalin::bible_import

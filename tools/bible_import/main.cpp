@@ -45,6 +45,9 @@ int import(const Options& options) {
         auto current = holds_current_import(options.database, options.modules);
         if (!current) return fail(current.error());
         if (*current) {
+            auto indexed = index_bibles(options.database);
+            if (!indexed) return fail(indexed.error());
+            if (*indexed) std::cerr << "Built the search index of " << options.database.string() << "\n";
             std::cout << "Offline Bibles in " << options.database.string() << " are up to date; nothing to import\n";
             return EXIT_SUCCESS;
         }
