@@ -1,7 +1,5 @@
 // Medians of get_chapter and search_verses through the real command table on a database of
 // 62,000 verses (two translations of 31,000), against a temporary SQLite file.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -10,12 +8,14 @@
 #include "app/commands.hpp"
 #include "db/book_catalog.hpp"
 #include "db/schema.hpp"
+#include "median_timing.hpp"
 #include "support/fake_shell.hpp"
 #include "support/temp_database.hpp"
 
 namespace {
 
 using namespace kovalin;
+using bench::median_microseconds;
 
 constexpr int verses_per_translation = 31000;
 
@@ -46,18 +46,6 @@ void fill(db::Connection& connection) {
         }
     }
     (void)transaction->commit();
-}
-
-template <typename Call>
-double median_microseconds(int runs, Call call) {
-    std::vector<double> samples;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        call(run);
-        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::ranges::nth_element(samples, samples.begin() + samples.size() / 2);
-    return samples[samples.size() / 2];
 }
 
 }  // namespace

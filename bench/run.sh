@@ -5,6 +5,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/build.sh
 echo "== Database queries"
 build/bench/db_queries_bench
+echo "== Verse search on the real Bibles (plain scan before, trigram index after)"
+build/bench/verse_search_bench
 echo "== Desktop"
 keyring="dbus-run-session -- tests/support/with-keyring.sh"  # no keyring prompt may stall the app
 $keyring node bench/desktop.bench.mjs
