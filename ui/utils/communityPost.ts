@@ -143,8 +143,15 @@ const PLAIN_BACKGROUND: NotationBackground = { type: 'solid', value: '#111827', 
 function readBackground(value: unknown): NotationBackground {
   if (!isRecord(value) || typeof value.value !== 'string') return PLAIN_BACKGROUND
   const type = BACKGROUND_TYPES.find((known) => known === value.type)
-  if (!type || (type !== 'image' && !isPlainPaint(value.value))) return PLAIN_BACKGROUND
+  if (!type) return PLAIN_BACKGROUND
   return { type, value: value.value, textTone: value.textTone === 'dark' ? 'dark' : 'light' }
+}
+
+/** The slide as this app draws it: a painted background that could fetch something is replaced. */
+export function drawableSlide(slide: NotationSlide): NotationSlide {
+  const { background } = slide
+  if (background.type === 'image' || isPlainPaint(background.value)) return slide
+  return { ...slide, background: PLAIN_BACKGROUND }
 }
 
 function readElement(value: unknown): NotationElement | null {
@@ -163,7 +170,7 @@ function readElement(value: unknown): NotationElement | null {
   }
 }
 
-/** A slide of a shared deck, made safe to draw: unknown parts are dropped or replaced. */
+/** A slide of a deck, field by field: unknown parts are dropped or replaced. */
 function readSlide(value: unknown, index: number): NotationSlide | null {
   if (!isRecord(value)) return null
   const elements = Array.isArray(value.elements) ? value.elements : []
@@ -177,7 +184,7 @@ function readSlide(value: unknown, index: number): NotationSlide | null {
   }
 }
 
-/** A deck as received or stored, made safe to draw; null when it has no list of slides. */
+/** A deck as received or stored, field by field; null when it has no list of slides. */
 export function readDeck(value: unknown): CommunityDeck | null {
   if (!isRecord(value) || !Array.isArray(value.slides)) return null
   return {
