@@ -1,6 +1,7 @@
-// Inter is bundled (one variable woff2 per script): the app must look right offline, and
-// its content-security policy allows fonts only from itself.
+// Inter and the serif face of verses are bundled (one variable woff2 per script): the app
+// must look right offline, and its content-security policy allows fonts only from itself.
 import '@fontsource-variable/inter'
+import '@fontsource-variable/source-serif-4'
 import './assets/styles/theme.css'
 import './assets/styles/base.css'
 
