@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 
 #include "bible_import/verse_text.hpp"
 #include "db/connection.hpp"
+#include "db/verse_search_index.hpp"
+#include "support/verse_search_check.hpp"
 
 namespace kovalin::bible_import {
 namespace {
@@ -94,7 +97,7 @@ ToolRun run_tool(const fs::path& scratch, const std::string& environment, const 
     return {WEXITSTATUS(status), read_file(output), read_file(errors)};
 }
 
-class ImportedBibles : public testing::Test {
+class ImportedBibles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         directory_ = make_temporary_directory();
@@ -147,7 +150,7 @@ void PrintTo(const ExpectedVerse& verse, std::ostream* out) {
     *out << verse.translation << " " << verse.code << " " << verse.chapter << ":" << verse.verse;
 }
 
-class ImportedVerseTest : public ImportedBibles, public testing::WithParamInterface<ExpectedVerse> {};
+class ImportedVerseTest : public ImportedBibles, public ::testing::WithParamInterface<ExpectedVerse> {};
 
 TEST_P(ImportedVerseTest, IsCleanPlainText) {
     const ExpectedVerse& expected = GetParam();
@@ -161,7 +164,7 @@ TEST_P(ImportedVerseTest, IsCleanPlainText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Importer, ImportedVerseTest,
-    testing::Values(
+    ::testing::Values(
         ExpectedVerse{"KJV", "GEN", 1, 1, "In the beginning God created the heaven and the earth."},
         ExpectedVerse{"WEB", "GEN", 1, 1, "In the beginning, God created the heavens and the earth."},
         ExpectedVerse{"KJV", "JHN", 3, 16,
@@ -269,6 +272,44 @@ TEST_F(ImportedBibles, ImportingAgainChangesNothing) {
     EXPECT_EQ(snapshot(database_), before);
 }
 
+bool search_index_is_current(const fs::path& database) {
+    auto connection = db::Connection::open(database);
+    if (!connection) throw std::runtime_error(connection.error());
+    auto current = db::verse_search_index_is_current(*connection);
+    if (!current) throw std::runtime_error(current.error());
+    return *current;
+}
+
+TEST_F(ImportedBibles, SearchesThroughTheIndexExactlyLikeThePlainScan) {
+    ASSERT_TRUE(search_index_is_current(database_));
+    auto connection = db::Connection::open(database_);
+    ASSERT_TRUE(connection) << connection.error();
+    auto queries =
+        kovalin::testing::generate_search_queries(query_texts(database_, "SELECT text FROM verses"), 400, 17);
+    for (const char* typed : {"", "_", "%", "the", "God", "LORD", "Melchizedek", "love the world", "Jesus wept",
+                              "Yahweh’s law", "’s", "“I am he,”", "zzz-no-match", "begotten son", "%sh_ll%"})
+        queries.emplace_back(typed);
+
+    constexpr auto translations = std::to_array<std::string_view>({"KJV", "WEB"});
+    const auto comparison = kovalin::testing::compare_with_plain_scan(*connection, queries, translations);
+    EXPECT_EQ(comparison.searches, queries.size() * translations.size());
+    EXPECT_GT(comparison.by_index, comparison.searches / 4);
+    EXPECT_GT(comparison.matches_by_index, comparison.by_index / 2);
+}
+
+TEST_F(ImportedBibles, FirstSetupBuildsAnOutOfDateSearchIndexWithoutImporting) {
+    execute(database_, "DELETE FROM verses_search_state");
+    const auto before = snapshot(database_);
+    ASSERT_FALSE(search_index_is_current(database_));
+
+    const ToolRun run = run_tool(directory_, "", "--if-missing --database '" + database_.string() + "'");
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output, "Offline Bibles in " + database_.string() + " are up to date; nothing to import\n");
+    EXPECT_EQ(run.errors, "Built the search index of " + database_.string() + "\n");
+    EXPECT_TRUE(search_index_is_current(database_));
+    EXPECT_EQ(snapshot(database_), before);
+}
+
 constexpr std::string_view song_1_4_filter = "translation = 'WEB' AND book_short = 'SNG' AND chapter = 1 AND verse = 4";
 const std::string leaked_song_1_4 =
     "Take me away with you. Let’s hurry. The king has brought me into his rooms. Friends We will be glad and "
@@ -340,7 +381,7 @@ TEST_F(ImportedBibles, KnowsWhenATranslationWasImportedUnderOlderRules) {
     EXPECT_FALSE(*unrecorded) << "a database filled before rules were recorded";
 }
 
-class MissingModule : public testing::Test {
+class MissingModule : public ::testing::Test {
 protected:
     void SetUp() override { directory_ = make_temporary_directory(); }
     void TearDown() override { fs::remove_all(directory_); }
