@@ -9,7 +9,7 @@ import {
 } from '@/utils/notationBackground'
 import { clampGeometry, readDecks, summaryOf } from '@/utils/notationDeck'
 import { cssUrl, notationBackgroundStyle, type NotationElement } from '@/utils/notationSlide'
-import { dragPosition } from '@/utils/notationSnap'
+import { dragPosition, passedThreshold } from '@/utils/notationSnap'
 import { parseVerseInput } from '@/utils/notationVerse'
 
 const element = (changes: Partial<NotationElement> = {}): NotationElement => ({
@@ -214,6 +214,15 @@ describe('dragging', () => {
     const result = dragPosition(start, { dx: 0, dy: 29.5 }, [other], true)
     expect(result.y).toBe(60)
     expect(result.guides.horizontal).toEqual([60])
+  })
+
+  it.each([
+    [3, 0, false],
+    [0, -3.9, false],
+    [4, 0, true],
+    [3, 3, true],
+  ])('a pointer %d, %d px from where it was pressed has started a drag: %s', (dx, dy, started) => {
+    expect(passedThreshold(dx, dy)).toBe(started)
   })
 
   it('clamps a 10 % wide block dragged to x 95 to 90', () => {
