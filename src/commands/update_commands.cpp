@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <exception>
+#include <future>
+#include <memory>
 #include <thread>
 #include <variant>
 
@@ -12,7 +14,7 @@ namespace kovalin::commands {
 
 namespace {
 
-// The page sees Finished before the windows close.
+// Between the page running Finished and the windows closing, as the UI expects.
 constexpr auto restart_delay = std::chrono::milliseconds(150);
 
 struct InstallArgs {
@@ -92,7 +94,11 @@ TaskOutcome install_update(const UpdateSettings& settings, const shell::LoopPost
     if (!*release) return CommandResult(install_record("upToDate", settings.current_version));
     if (auto installed = updater->install(**release, settings.executable, progress_events(post, channel)); !installed)
         return CommandResult(std::unexpected(installed.error()));
-    post([channel] { channel.send({{"event", "Finished"}}); });
+    // The page must have run Finished before the windows close.
+    auto delivered = std::make_shared<std::promise<void>>();
+    auto seen = delivered->get_future();
+    post([channel, delivered] { channel.send({{"event", "Finished"}}, [delivered] { delivered->set_value(); }); });
+    seen.wait();
     std::this_thread::sleep_for(restart_delay);
     return Restart{};
 }

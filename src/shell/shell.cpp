@@ -57,7 +57,9 @@ std::string window_not_found_message(std::string_view label) {
     return "window not found: \"" + std::string(label) + "\"";
 }
 
-void EventChannel::send(const Json& message) const { shell_->send_channel_message(window_label_, id_, message); }
+void EventChannel::send(const Json& message, std::function<void()> on_delivered) const {
+    shell_->send_channel_message(window_label_, id_, message, std::move(on_delivered));
+}
 
 std::expected<void, std::string> Shell::require_window(std::string_view label) const {
     if (do_has_window(label)) return {};
@@ -117,13 +119,13 @@ std::optional<Monitor> Shell::primary_monitor() const {
 std::expected<void, std::string> Shell::emit(std::string_view event, const Json& payload) {
     return transform(check_event_name(event), [&] {
         const auto script = page_call("dispatchEvent", Json(event), payload);
-        for (const auto& label : do_window_labels()) do_run_script(label, script);
+        for (const auto& label : do_window_labels()) do_run_script(label, script, {});
     });
 }
 
 std::expected<void, std::string> Shell::emit_to(std::string_view label, std::string_view event, const Json& payload) {
     return and_then(and_then(check_event_name(event), [&] { return require_window(label); }), [&] {
-        do_run_script(label, page_call("dispatchEvent", Json(event), payload));
+        do_run_script(label, page_call("dispatchEvent", Json(event), payload), {});
         return std::expected<void, std::string>();
     });
 }
@@ -135,8 +137,11 @@ void Shell::request_restart() {
         if (do_has_window(label)) do_close_window(label);
 }
 
-void Shell::send_channel_message(std::string_view label, std::uint64_t channel_id, const Json& message) {
-    if (do_has_window(label)) do_run_script(label, page_call("dispatchChannel", Json(channel_id), message));
+void Shell::send_channel_message(std::string_view label, std::uint64_t channel_id, const Json& message,
+                                 std::function<void()> on_delivered) {
+    if (do_has_window(label))
+        return do_run_script(label, page_call("dispatchChannel", Json(channel_id), message), std::move(on_delivered));
+    if (on_delivered) on_delivered();
 }
 
 void Shell::notify_window_event(std::string_view label, WindowEventKind kind) {

@@ -24,12 +24,13 @@ namespace kovalin::shell {
 class Shell;
 
 // A JS callback handed to a command as an argument; messages arrive in the order sent. Sending to
-// a window that has closed does nothing.
+// a window that has closed does nothing. `on_delivered` runs on the loop thread once the page has
+// run the callback for this message (at once when the window is gone).
 class EventChannel {
 public:
     EventChannel(Shell& shell, std::string window_label, std::uint64_t id)
         : shell_(&shell), window_label_(std::move(window_label)), id_(id) {}
-    void send(const Json& message) const;
+    void send(const Json& message, std::function<void()> on_delivered = {}) const;
     [[nodiscard]] std::uint64_t id() const noexcept { return id_; }
 
 private:
@@ -91,7 +92,8 @@ public:
     [[nodiscard]] std::expected<void, std::string> emit(std::string_view event, const Json& payload);
     [[nodiscard]] std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
                                                            const Json& payload);
-    void send_channel_message(std::string_view label, std::uint64_t channel_id, const Json& message);
+    void send_channel_message(std::string_view label, std::uint64_t channel_id, const Json& message,
+                              std::function<void()> on_delivered = {});
 
     [[nodiscard]] virtual std::expected<std::filesystem::path, std::string> app_data_dir() const = 0;
 
@@ -128,8 +130,9 @@ protected:
     [[nodiscard]] virtual bool do_is_minimized(std::string_view label) const = 0;
     virtual std::expected<void, std::string> do_start_dragging(std::string_view label) = 0;
     [[nodiscard]] virtual std::vector<Monitor> do_monitors() const = 0;
-    // Runs a script in the page of one window; does nothing when the window is gone.
-    virtual void do_run_script(std::string_view label, const std::string& script) = 0;
+    // Runs a script in the page of one window, then `on_done` (when set) once the page has run it;
+    // does nothing when the window is gone.
+    virtual void do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) = 0;
     [[nodiscard]] virtual std::vector<std::string> do_window_labels() const = 0;
 
 private:

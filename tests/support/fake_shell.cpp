@@ -46,8 +46,9 @@ void FakeShell::run_posted_until(const std::function<bool()>& done, std::chrono:
     }
 }
 
-void FakeShell::do_run_script(std::string_view label, const std::string& script) {
+void FakeShell::do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) {
     scripts.push_back(std::string(label) + "\n" + script);
+    if (on_done) on_done();
 }
 
 std::vector<std::string> FakeShell::do_window_labels() const {

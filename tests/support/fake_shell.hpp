@@ -90,7 +90,8 @@ protected:
         return {};
     }
     [[nodiscard]] std::vector<shell::Monitor> do_monitors() const override { return scripted_monitors; }
-    void do_run_script(std::string_view label, const std::string& script) override;
+    // Records the script; the page "runs" it at once.
+    void do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) override;
     [[nodiscard]] std::vector<std::string> do_window_labels() const override;
 
 private:

@@ -506,10 +506,24 @@ std::vector<Monitor> GtkShell::do_monitors() const {
     return monitors;
 }
 
-void GtkShell::do_run_script(std::string_view label, const std::string& script) {
-    if (NativeWindow* window = find(label))
-        webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
+void GtkShell::do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) {
+    NativeWindow* window = find(label);
+    if (window == nullptr) return;
+    if (!on_done)
+        return webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()),
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(
+        window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+            // Whether the page ran it or went away, the message will not be run any more.
+            GError* raw_error = nullptr;
+            const GObjectPtr<JSCValue> value(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
+            const GErrorPtr error(raw_error);
+            (*done)();
+        },
+        new std::function<void()>(std::move(on_done)));
 }
 
 std::vector<std::string> GtkShell::do_window_labels() const {

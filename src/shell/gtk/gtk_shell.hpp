@@ -61,7 +61,7 @@ protected:
     [[nodiscard]] bool do_is_minimized(std::string_view label) const override;
     std::expected<void, std::string> do_start_dragging(std::string_view label) override;
     [[nodiscard]] std::vector<Monitor> do_monitors() const override;
-    void do_run_script(std::string_view label, const std::string& script) override;
+    void do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) override;
     [[nodiscard]] std::vector<std::string> do_window_labels() const override;
 
 private:
