@@ -95,7 +95,7 @@ export const SCREENS: readonly Screen[] = [
     path: '/',
     title: 'Dashboard',
     placement: 'shell',
-    view: PlainPageView,
+    view: () => import('@/views/DashboardView.vue'),
     sidebar: { group: 'Study', label: 'Dashboard', icon: House },
     palette: { id: 'go-dashboard', label: 'Go to Dashboard', icon: LayoutDashboard },
     shortcut: '1',

@@ -1,0 +1,125 @@
+import { ref, type Ref } from 'vue'
+import { useRouter } from 'vue-router'
+import { useKToast } from '@/composables/useKToast'
+import type { NewPlanDay } from '@/services/plans.service'
+import { serviceErrorText } from '@/services/serviceErrors'
+import { usePlansStore } from '@/stores/plans.store'
+
+export type PlanAction = 'publish' | 'archive' | 'delete' | 'join' | 'markDone' | 'addDay'
+
+interface Attempt {
+  action: PlanAction
+  work: () => Promise<unknown>
+  success?: string
+  failure: string
+  /** The toast's description for a failure. */
+  describe: (cause: unknown) => string | undefined
+}
+
+const INVITE_COPIED_TEXT =
+  'Share it with anyone who has Kovalin installed — they can tap it to join.'
+
+/**
+ * The plan detail screen's operations with their notices. One runs at a time, so a double
+ * click cannot delete a plan and then report that the second delete failed.
+ */
+export function usePlanActions(planId: Ref<string>, onProgress: (dayNumber: number) => void) {
+  const plans = usePlansStore()
+  const toast = useKToast()
+  const router = useRouter()
+  const running = ref<PlanAction | null>(null)
+  const handCopyLink = ref<string | null>(null)
+
+  const serviceText = (cause: unknown) => serviceErrorText(cause) ?? undefined
+  const storeText = (cause: unknown) => serviceErrorText(cause) ?? plans.error ?? undefined
+
+  /** Resolves true when the work succeeded. */
+  async function attempt({ action, work, success, failure, describe }: Attempt): Promise<boolean> {
+    if (running.value !== null) return false
+    running.value = action
+    try {
+      await work()
+      if (success) toast.success(success)
+      return true
+    } catch (cause) {
+      toast.error(failure, describe(cause))
+      return false
+    } finally {
+      running.value = null
+    }
+  }
+
+  const id = () => planId.value
+
+  return {
+    running,
+    handCopyLink,
+    markDone: async (dayNumber: number) => {
+      const work = () => plans.recordProgress(id(), dayNumber)
+      const done = await attempt({
+        action: 'markDone',
+        work,
+        failure: 'Could not record progress',
+        describe: serviceText,
+      })
+      if (done) onProgress(dayNumber)
+    },
+    join: () =>
+      attempt({
+        action: 'join',
+        work: () => plans.join(id()),
+        success: 'You joined this reading plan',
+        failure: 'Could not join plan',
+        describe: serviceText,
+      }),
+    publish: () =>
+      attempt({
+        action: 'publish',
+        work: () => plans.publish(id()),
+        success: 'Plan published — members can now join',
+        failure: 'Could not publish plan',
+        describe: storeText,
+      }),
+    archive: () =>
+      attempt({
+        action: 'archive',
+        work: () => plans.archive(id()),
+        success: 'Plan archived',
+        failure: 'Could not archive plan',
+        describe: storeText,
+      }),
+    remove: () =>
+      attempt({
+        action: 'delete',
+        work: async () => {
+          await plans.remove(id())
+          await router.push({ name: 'plans' })
+        },
+        failure: 'Could not delete plan',
+        // This delete's own failure, never a text left behind by an earlier operation.
+        describe: (cause) => serviceErrorText(cause) ?? 'Failed to delete plan.',
+      }),
+    /** Resolves true once the day is in; the toast names the number it got. */
+    addDay: async (day: NewPlanDay) => {
+      let added = day.dayNumber
+      const done = await attempt({
+        action: 'addDay',
+        work: async () => (added = (await plans.addDay(id(), day)).days.length),
+        failure: 'Could not add day',
+        describe: () => plans.error ?? undefined,
+      })
+      if (done) toast.success(`Day ${added} added`)
+      return done
+    },
+    async copyInviteLink(): Promise<void> {
+      const link = `${window.location.origin}/#/plans/${id()}`
+      try {
+        await navigator.clipboard.writeText(link)
+        toast.success('Invite link copied', INVITE_COPIED_TEXT)
+      } catch {
+        // Clipboard access can be refused: the link is shown so it can be copied by hand.
+        handCopyLink.value = link
+      }
+    },
+  }
+}
