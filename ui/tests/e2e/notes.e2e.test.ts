@@ -183,20 +183,26 @@ describe('verse notes in Chromium against the account service', () => {
 })
 
 describe('the notation editor in Chromium', () => {
-  it('keeps a renamed deck with a dragged block and a new slide across a reload', async () => {
+  it('keeps a renamed deck with a dragged, centre-snapped block and a new slide across a reload', async () => {
     const page = await openEditor()
     await renameDeck(page, '  Easter morning  ')
     await page.getByRole('button', { name: 'New slide' }).click()
     await page.getByRole('button', { name: /^Slide 1:/ }).click()
+    // The block is centred (x 10, width 80): a few pixels off the centre line snap back to it.
     const block = page.getByRole('button', { name: 'Text block Meeting Summary' })
     const box = (await block.boundingBox())!
     await page.mouse.move(box.x + 20, box.y + 10)
     await page.mouse.down()
-    await page.mouse.move(box.x + 60, box.y + 90, { steps: 8 })
+    await page.mouse.move(box.x + 26, box.y + 90, { steps: 8 })
+    const guide = page.getByTestId('snap-guide').first()
+    await guide.waitFor()
+    expect(await guide.evaluate((line) => line.style.left)).toBe('50%')
     await page.mouse.up()
+    await eventually(() => page.getByTestId('snap-guide').count()).toBe(0)
     await eventually(async () => (await storedDecks(page))[0]?.slides[0]?.elements[0]?.y).not.toBe(
       14,
     )
+    expect((await storedDecks(page))[0]!.slides[0]!.elements[0]!.x).toBe(10)
 
     const before = (await storedDecks(page))[0]!
     await page.reload()
