@@ -31,6 +31,8 @@ export function useAdminConsole() {
   const usersLoading = ref(false)
   const usersFailed = ref(false)
   const page = ref(1)
+  /** The page the shown rows belong to; `page` runs ahead of it while the next one loads. */
+  const loadedPage = ref(1)
   const searchText = ref('')
   const appliedSearch = ref('')
   const roleFilter = ref<UserRole | null>(null)
@@ -59,6 +61,7 @@ export function useAdminConsole() {
   /** Only the latest request fills the table, so a slow earlier page never replaces it. */
   async function loadUsers(): Promise<void> {
     const request = ++pageRequest
+    const requestedPage = page.value
     usersLoading.value = true
     usersFailed.value = false
     try {
@@ -68,7 +71,10 @@ export function useAdminConsole() {
         appliedSearch.value,
         roleFilter.value ?? undefined,
       )
-      if (request === pageRequest) userPage.value = answer
+      if (request === pageRequest) {
+        userPage.value = answer
+        loadedPage.value = requestedPage
+      }
     } catch {
       if (request === pageRequest) usersFailed.value = true
     } finally {
@@ -186,6 +192,7 @@ export function useAdminConsole() {
     usersLoading,
     usersFailed,
     page,
+    loadedPage,
     searchText,
     roleFilter,
     recentMembers,
