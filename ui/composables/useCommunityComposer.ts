@@ -25,8 +25,8 @@ const emptyDraft = (kind: PostKind): PostDraft => ({
  * decks; `currentDeckId` the one open in the notation editor.
  */
 export function useCommunityComposer(
-  decks: Ref<readonly CommunityDeck[]>,
-  currentDeckId: Ref<string | null>,
+  decks: Readonly<Ref<readonly CommunityDeck[]>>,
+  currentDeckId: Readonly<Ref<string | null>>,
 ) {
   const isOpen = ref(false)
   const editing = ref<CommunityPost | null>(null)

@@ -1,19 +1,14 @@
 /** Community post records, the body sent for them, and the rules a shared deck must meet. */
 import { isPlainPaint } from '@/utils/notationBackground'
-import type { NotationBackground, NotationElement, NotationSlide } from '@/utils/notationSlide'
+import { readStoredDeck, type NotationDeck } from '@/utils/notationDeck'
+import type { NotationBackground } from '@/utils/notationSlide'
 
 export type PostKind = 'Post' | 'FavouriteVerse' | 'NotationDeck'
 export type PostVisibility = 'Private' | 'Public'
 export type CommunityFeed = 'everyone' | 'mine'
 
-/** A notation deck as it travels inside a post. */
-export interface CommunityDeck {
-  id: string
-  title: string
-  slides: NotationSlide[]
-  createdAt?: string
-  updatedAt?: string
-}
+/** A notation deck travels inside a post as a full copy of the local record. */
+export type CommunityDeck = NotationDeck
 
 export interface CommunityPost {
   id: string
@@ -120,79 +115,10 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value)
 }
 
-const text = (value: unknown, fallback = ''): string =>
-  typeof value === 'string' ? value : fallback
+const text = (value: unknown): string => (typeof value === 'string' ? value : '')
 
 function readKind(value: unknown): PostKind {
   return POST_KINDS.find((kind) => kind === value) ?? 'Post'
-}
-
-const BACKGROUND_TYPES: readonly NotationBackground['type'][] = [
-  'preset',
-  'solid',
-  'gradient',
-  'image',
-  'motion',
-]
-const ELEMENT_NUMBERS = ['x', 'y', 'width', 'height', 'fontSize'] as const
-const ELEMENT_TEXTS = ['id', 'color', 'text'] as const
-
-// Drawn in place of a background this app would not draw for another user.
-const PLAIN_BACKGROUND: NotationBackground = { type: 'solid', value: '#111827', textTone: 'light' }
-
-function readBackground(value: unknown): NotationBackground {
-  if (!isRecord(value) || typeof value.value !== 'string') return PLAIN_BACKGROUND
-  const type = BACKGROUND_TYPES.find((known) => known === value.type)
-  if (!type) return PLAIN_BACKGROUND
-  return { type, value: value.value, textTone: value.textTone === 'dark' ? 'dark' : 'light' }
-}
-
-/** The slide as this app draws it: a painted background that could fetch something is replaced. */
-export function drawableSlide(slide: NotationSlide): NotationSlide {
-  const { background } = slide
-  if (background.type === 'image' || isPlainPaint(background.value)) return slide
-  return { ...slide, background: PLAIN_BACKGROUND }
-}
-
-function readElement(value: unknown): NotationElement | null {
-  if (!isRecord(value)) return null
-  if (!ELEMENT_NUMBERS.every((key) => typeof value[key] === 'number')) return null
-  if (!ELEMENT_TEXTS.every((key) => typeof value[key] === 'string')) return null
-  const element = value as unknown as NotationElement
-  return {
-    ...element,
-    kind: element.kind === 'verse' ? 'verse' : 'text',
-    align: element.align === 'center' || element.align === 'right' ? element.align : 'left',
-    fontWeight:
-      element.fontWeight === 'medium' || element.fontWeight === 'bold'
-        ? element.fontWeight
-        : 'regular',
-  }
-}
-
-/** A slide of a deck, field by field: unknown parts are dropped or replaced. */
-function readSlide(value: unknown, index: number): NotationSlide | null {
-  if (!isRecord(value)) return null
-  const elements = Array.isArray(value.elements) ? value.elements : []
-  return {
-    source: 'notation',
-    verseRef: text(value.verseRef, `notation-${index + 1}`),
-    title: text(value.title),
-    text: text(value.text),
-    background: readBackground(value.background),
-    elements: elements.map(readElement).filter((element) => element !== null),
-  }
-}
-
-/** A deck as received or stored, field by field; null when it has no list of slides. */
-export function readDeck(value: unknown): CommunityDeck | null {
-  if (!isRecord(value) || !Array.isArray(value.slides)) return null
-  return {
-    ...value,
-    id: text(value.id),
-    title: text(value.title),
-    slides: value.slides.map(readSlide).filter((slide) => slide !== null),
-  }
 }
 
 /** A post from the service, field by field; null when it has no id to act on. */
@@ -208,7 +134,7 @@ export function readPost(value: unknown): CommunityPost | null {
     tags: Array.isArray(value.tags)
       ? value.tags.filter((tag): tag is string => typeof tag === 'string')
       : [],
-    deck: readDeck(value.deck),
+    deck: readStoredDeck(value.deck),
     authorDisplayName: text(value.authorDisplayName),
     createdAt: text(value.createdAt),
     isMine: value.isMine === true,

@@ -266,6 +266,14 @@ function readDeck(raw: StoredRecord, now: string): NotationDeck {
   }
 }
 
+/** One deck from a value received elsewhere (a shared post), or null when it is not a record. */
+export function readStoredDeck(
+  value: unknown,
+  now = new Date().toISOString(),
+): NotationDeck | null {
+  return isRecord(value) ? readDeck(value, now) : null
+}
+
 /** The decks in a stored value; never an empty list. */
 export function readDecks(stored: unknown, now = new Date().toISOString()): NotationDeck[] {
   const decks = Array.isArray(stored)

@@ -50,12 +50,36 @@ const deck = (id: string, title: string, slides: unknown[]) => ({
 
 const LOCAL_DECKS = [
   deck('deck-tracked', 'Tracked background', [slide(0, `url(https://${TRACKER_HOST}/pixel.png)`)]),
-  deck(
-    'deck-long',
-    'Eighty-one slides',
-    Array.from({ length: 81 }, (_, index) => slide(index)),
-  ),
 ]
+
+interface SentDeck {
+  slides: ReturnType<typeof slide>[]
+}
+
+// Changes made to a deck on its way to the service: the app itself never sends such decks.
+const DECK_TAMPERING: [(deck: SentDeck) => void, string][] = [
+  [
+    (sent) => (sent.slides = Array.from({ length: 81 }, (_, index) => slide(index))),
+    'A deck can have at most 80 slides.',
+  ],
+  [
+    (sent) => (sent.slides[0]!.background.value = `url(https://${TRACKER_HOST}/pixel.png)`),
+    'Public notation decks can only use plain colours and gradients as slide backgrounds. Choose Only me or use a preset/solid background.',
+  ],
+]
+
+/** Lets the next post creation reach the real service with its deck changed. */
+async function rewriteNextPost(page: Page, change: (deck: SentDeck) => void) {
+  const address = `${service.baseUrl}/api/community`
+  await page.route(address, async (route) => {
+    const request = route.request()
+    if (request.method() !== 'POST') return route.continue()
+    const body = request.postDataJSON() as { deck: SentDeck }
+    change(body.deck)
+    await route.continue({ postData: JSON.stringify(body) })
+    await page.unroute(address)
+  })
+}
 
 /** Signs in through the sign-in screen and lands on the community screen. */
 async function openCommunity(account: TestAccount, options: OpenOptions = {}) {
@@ -124,7 +148,7 @@ describe('the community feed in Chromium, two users against the account service'
     await Promise.all([a.context.close(), b.context.close()])
   }, 120_000)
 
-  it('blocks a public deck whose background is a URL and an 81-slide deck, keeping the composer open', async () => {
+  it('never shares a URL background and shows the service refusing a deck, keeping the composer open', async () => {
     const { page, context, pageErrors } = await openCommunity(author, {
       storage: { [NOTATION_DECKS_KEY]: JSON.stringify(LOCAL_DECKS) },
     })
@@ -135,35 +159,34 @@ describe('the community feed in Chromium, two users against the account service'
     const dialog = composer(page)
     const shareButton = dialog.getByRole('button', { name: 'Share', exact: true })
 
+    // Decks the app cannot draw safely never reach the service: one over 80 slides is
+    // refused by the service, and so is a url() background put into a request.
+    for (const [change, refusal] of DECK_TAMPERING) {
+      await page.getByRole('button', { name: 'Share notations' }).click()
+      await dialog.getByRole('button', { name: /^Everyone/ }).click()
+      await rewriteNextPost(page, change)
+      await shareButton.click()
+      await eventually(() => toast(page, 'Could not save community post').innerText()).toContain(
+        refusal,
+      )
+      await expect(dialog.getByLabel('Title').inputValue()).resolves.toBe('Tracked background')
+      await expect(dialog.isVisible()).resolves.toBe(true)
+      await dialog.getByRole('button', { name: 'Cancel' }).click()
+    }
+
+    // Untouched, the local deck's URL background was replaced when the decks were read.
     await page.getByRole('button', { name: 'Share notations' }).click()
-    await expect(dialog.getByLabel('Title').inputValue()).resolves.toBe('Tracked background')
     await dialog.getByRole('button', { name: /^Everyone/ }).click()
-    await eventually(() => dialog.getByRole('alert').innerText()).toBe(
-      'Public notation decks can only use plain colours and gradients as slide backgrounds. Choose Only me or use a preset/solid background.',
-    )
-    await expect(shareButton.isDisabled()).resolves.toBe(true)
-    await dialog.getByRole('button', { name: /^Only me/ }).click()
-    await eventually(() => shareButton.isEnabled()).toBe(true)
-
-    await dialog.getByLabel('Notation deck').selectOption('deck-long')
-    await expect(dialog.getByText('81 slides').count()).resolves.toBe(1)
-    await eventually(() => dialog.getByRole('alert').innerText()).toBe(
-      'A deck can have at most 80 slides.',
-    )
-    await expect(shareButton.isDisabled()).resolves.toBe(true)
-
-    // A refusal by the service shows its description; the composer keeps the text.
-    await dialog.getByLabel('Notation deck').selectOption('deck-tracked')
-    await dialog.getByLabel('Title').fill('x'.repeat(201))
     await shareButton.click()
-    const refusal = toast(page, 'Could not save community post')
-    await eventually(() => refusal.innerText()).toContain('Title must be at most 200 characters.')
-    await expect(dialog.getByLabel('Title').inputValue()).resolves.toBe('x'.repeat(201))
+    await eventually(() => toast(page, 'Community post shared').count()).toBe(1)
+    const drawn = postCard(page, 'Tracked background').getByTestId('notation-slide-canvas')
+    await eventually(() => drawn.getAttribute('style')).toContain('linear-gradient')
+    await expect(drawn.getAttribute('style')).resolves.not.toContain('url(')
 
     expect(trackerRequests).toEqual([])
     expect(pageErrors).toEqual([])
     await context.close()
-  }, 60_000)
+  }, 90_000)
 
   it('opens the composer from the hand-over query, with an unknown deck chosen and Share disabled', async () => {
     const { page, context, pageErrors } = await openCommunity(author, {
