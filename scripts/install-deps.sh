@@ -14,6 +14,8 @@ packages=(
   minisign curl
   nodejs npm
 )
+# Fuzzing only (fuzz/run.sh): a clang whose libFuzzer and feature set build this code.
+if [[ ${1:-} == --fuzz ]]; then packages+=(clang-16 libclang-rt-16-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do
