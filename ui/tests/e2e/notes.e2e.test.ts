@@ -1,19 +1,42 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
-import { newAccount, pointUiAt, startAccountService, type AccountService } from './accountService'
+import {
+  newAccount,
+  pointUiAt,
+  settingsFor,
+  startAccountService,
+  type AccountService,
+} from './accountService'
+import { writeBibleDatabase, type BibleDatabase } from './bibleDatabase'
 import { pageStore, startHarness, type E2eHarness } from './harness'
 import { openScreen, signIn, startOfflineSignedIn } from './screens'
 
 let harness: E2eHarness
 let service: AccountService
+let bible: BibleDatabase
 let context: BrowserContext | undefined
 
+const JOHN_3_16 =
+  'For God so loved the world, that he gave his only begotten Son, that whosoever believeth in him should not perish, but have everlasting life.'
+
 beforeAll(async () => {
-  ;[harness, service] = await Promise.all([startHarness(), startAccountService()])
+  bible = await writeBibleDatabase([
+    {
+      book: 'John',
+      bookShort: 'JHN',
+      chapter: 3,
+      verses: Array.from({ length: 36 }, (_, i) => (i === 15 ? JOHN_3_16 : `Verse ${i + 1}.`)),
+    },
+  ])
+  ;[harness, service] = await Promise.all([
+    startHarness(),
+    startAccountService({ KOVALIN_BIBLE_DB: bible.file }),
+  ])
 })
 
 afterAll(async () => {
   await Promise.all([harness?.close(), service?.close()])
+  await bible?.remove()
 })
 
 afterEach(async () => {
@@ -48,9 +71,11 @@ async function openEditor(): Promise<Page> {
   context = await harness.browser.newContext({ viewport: { width: 1500, height: 950 } })
   await startOfflineSignedIn(context)
   await pointUiAt(context, service)
+  // Only the Bible passages get through; the account API stays out of reach.
   const uiHost = new URL(harness.baseUrl).host
+  const passageBase = `${settingsFor(service).bibleApiBaseUrl}/`
   await context.route(
-    (url) => url.host !== uiHost,
+    (url) => url.host !== uiHost && !url.href.startsWith(passageBase),
     (route) => route.abort('connectionrefused'),
   )
   const page = await context.newPage()
@@ -212,6 +237,21 @@ describe('the notation editor in Chromium', () => {
     const after = (await storedDecks(page))[0]!
     expect(after.title).toBe('Easter morning')
     expect(after.slides[0]!.elements[0]).toEqual(before.slides[0]!.elements[0])
+  })
+
+  it('inserts a verse block from the Bible service and refuses an unknown form', async () => {
+    const page = await openEditor()
+    const verseField = page.getByLabel('Verse to insert')
+    await verseField.fill('Jn 3:16')
+    await page.getByRole('button', { name: 'Insert' }).click()
+    await page.getByText('Use John 3:16 or JHN.3.16').waitFor()
+    await verseField.fill('jhn.3.16')
+    await page.getByRole('button', { name: 'Insert' }).click()
+    await page.getByRole('button', { name: 'Verse block John 3:16' }).waitFor()
+    await page.getByText(JOHN_3_16).first().waitFor()
+    expect(await verseField.inputValue()).toBe('')
+    const stored = (await storedDecks(page))[0]!.slides[0]!.elements
+    expect(stored.map((element) => element.text)).toContain(JOHN_3_16)
   })
 
   it('stores an imported photo cropped and scaled to 1920 × 1080', async () => {
