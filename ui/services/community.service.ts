@@ -3,7 +3,7 @@ import { readPost } from '@/utils/communityPost'
 import { apiClient } from './apiClient'
 
 // Only the first page of a feed is ever shown, so `before` is never sent.
-export const FEED_PAGE_SIZE = 30
+const FEED_PAGE_SIZE = 30
 
 function postOf(value: unknown): CommunityPost {
   const post = readPost(value)

@@ -4,7 +4,7 @@ import { isOffline } from '@/env'
 import { communityService } from '@/services/community.service'
 import type { CommunityFeed, CommunityPost, PostBody } from '@/utils/communityPost'
 
-export const FEED_CACHE_MS = 120000
+const FEED_CACHE_MS = 120000
 
 const FAILURE = {
   load: 'Failed to load community posts.',

@@ -22,7 +22,7 @@ export interface EventForm {
 
 const LOCAL_INPUT = "yyyy-MM-dd'T'HH:mm"
 
-export const toLocalInput = (date: Date) => format(date, LOCAL_INPUT)
+const toLocalInput = (date: Date) => format(date, LOCAL_INPUT)
 
 function fromLocalInput(text: string): Date | null {
   const date = parse(text, LOCAL_INPUT, new Date())

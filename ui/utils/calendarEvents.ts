@@ -91,7 +91,7 @@ export function readStoredEvents(text: string | null): StoredEvents {
 }
 
 /** The UTC midnight that stores a local calendar date for an all-day event. */
-export function allDayInstant(localDate: Date): string {
+function allDayInstant(localDate: Date): string {
   return new Date(
     Date.UTC(localDate.getFullYear(), localDate.getMonth(), localDate.getDate()),
   ).toISOString()

@@ -24,7 +24,7 @@ export const HOUR_COLUMN_PX = 56
 export const SNAP_MINUTES = 15
 export const MIN_BLOCK_PX = 24
 export const MIN_LAYOUT_MINUTES = 56.25
-export const DAY_MINUTES = 24 * 60
+const DAY_MINUTES = 24 * 60
 export const GRID_HEIGHT_PX = 24 * HOUR_PX
 export const OPENING_SCROLL_PX = 7 * HOUR_PX
 
@@ -116,7 +116,7 @@ export function dragDuration(event: Pick<CalendarEvent, 'start' | 'end'>): numbe
  * Latest start of a moved event: one that fits in a day stops at 24:00; a longer one can
  * start at any slot of the day and runs on past midnight as it did before.
  */
-export function latestStart(duration: number): number {
+function latestStart(duration: number): number {
   return duration <= DAY_MINUTES ? DAY_MINUTES - duration : DAY_MINUTES - SNAP_MINUTES
 }
 

@@ -45,7 +45,7 @@ export interface PostDraft {
   deck: CommunityDeck | null
 }
 
-export const POST_KINDS: readonly PostKind[] = ['Post', 'FavouriteVerse', 'NotationDeck']
+const POST_KINDS: readonly PostKind[] = ['Post', 'FavouriteVerse', 'NotationDeck']
 
 export const KIND_LABELS: Record<PostKind, string> = {
   Post: 'Post',
@@ -54,8 +54,8 @@ export const KIND_LABELS: Record<PostKind, string> = {
 }
 
 // The service refuses bigger decks; checking first saves sending megabytes for nothing.
-export const MAX_SHARED_SLIDES = 80
-export const MAX_SHARED_DECK_BYTES = 2 * 1024 * 1024
+const MAX_SHARED_SLIDES = 80
+const MAX_SHARED_DECK_BYTES = 2 * 1024 * 1024
 
 export const PICTURE_BACKGROUND_MESSAGE =
   'Public notation decks cannot include image or data URL slide backgrounds yet. Choose Only me or use a preset/solid background.'
@@ -82,7 +82,7 @@ export function deckProblem(deck: CommunityDeck, visibility: PostVisibility): st
   return null
 }
 
-export function splitTags(text: string): string[] {
+function splitTags(text: string): string[] {
   return text
     .split(',')
     .map((tag) => tag.trim())
