@@ -66,9 +66,6 @@ export interface Screen {
   shortcut?: ShortcutDigit
 }
 
-// Screens whose features have not landed yet show a plain page with the route's title.
-const PlainPageView = () => import('@/views/PlainPageView.vue')
-
 /**
  * Every screen of the document, once. Routes, the sidebar, the command palette and the
  * shortcuts are derived from this list; the sidebar and the palette keep its order.
