@@ -35,8 +35,6 @@ export function filterNotes(notes: readonly Note[], search: string): Note[] {
   const needle = search.trim().toLowerCase()
   if (needle === '') return [...notes]
   return notes.filter((note) =>
-    [note.verseRef, note.content, ...note.tags].some((text) =>
-      text.toLowerCase().includes(needle),
-    ),
+    [note.verseRef, note.content, ...note.tags].some((text) => text.toLowerCase().includes(needle)),
   )
 }
