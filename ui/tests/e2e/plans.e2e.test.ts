@@ -3,12 +3,11 @@ import type { Locator, Page } from 'playwright-core'
 import { startHarness, type E2eHarness } from './harness'
 import {
   newAccount,
-  pointUiAt,
   startAccountService,
   type AccountService,
   type TestAccount,
 } from './accountService'
-import { expectLanding, openScreen, signIn, startOfflineSignedIn } from './screens'
+import { expectLanding, openScreen, signIn } from './screens'
 
 let harness: E2eHarness
 let service: AccountService
@@ -170,36 +169,5 @@ describe('reading plans against the account service', { timeout: 120_000 }, () =
     expect((await asAccount(owner, 'GET', `/api/plans/${planId}`)).status).toBe(404)
     expect([...ownerWindow.pageErrors, ...readerWindow.pageErrors]).toEqual([])
     await Promise.all([ownerWindow.context.close(), readerWindow.context.close()])
-  })
-})
-
-describe('the dashboard on local calendar days', { timeout: 120_000 }, () => {
-  // Saturday 19 December 2026, 23:59:30 on the wall clock of each zone.
-  it.each([
-    ['Pacific/Kiritimati', '2026-12-19T09:59:30Z'],
-    ['Pacific/Pago_Pago', '2026-12-20T10:59:30Z'],
-  ])('in %s counts down to Sunday and rolls over at midnight', async (timezoneId, instant) => {
-    const context = await harness.browser.newContext({
-      viewport: { width: 1400, height: 900 },
-      timezoneId,
-    })
-    // An offline session: a clock days away from the service's would void its tokens.
-    await startOfflineSignedIn(context)
-    await pointUiAt(context, service)
-    const uiHost = new URL(harness.baseUrl).host
-    await context.route(
-      (url) => url.host !== uiHost,
-      (route) => route.abort('connectionrefused'),
-    )
-    const page = await context.newPage()
-    await page.clock.install({ time: new Date(instant) })
-    await page.goto(`${harness.baseUrl}/index.html#/`)
-    const dateCard = page.locator('.date-card')
-    await eventually(() => dateCard.textContent()).toContain('Tomorrow is Sunday — preparing?')
-    expect(await dateCard.textContent()).toContain('19DEC')
-    await page.clock.runFor(60_000)
-    await eventually(() => dateCard.textContent()).toContain('Blessings on your service today')
-    expect(await dateCard.textContent()).toMatch(/20DEC.*Sunday 🙌/)
-    await context.close()
   })
 })

@@ -1,4 +1,6 @@
-import { beforeEach, describe, expect, it } from 'vitest'
+import { effectScope } from 'vue'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { useToday } from '@/composables/useToday'
 import type { Note } from '@/services/notes.service'
 import type { Plan } from '@/services/plans.service'
 import {
@@ -83,6 +85,27 @@ describe.each(FAR_APART_TIME_ZONES)('local calendar days in $zone', ({ zone, off
     [[2026, 11, 14, 17, 0], 'Good evening'],
   ] as const)('greets at %j with %s', (now, text) => {
     expect(greeting(local(...now))).toBe(text)
+  })
+
+  describe('a screen left open', () => {
+    afterEach(() => vi.useRealTimers())
+
+    it('moves to the next date at each local midnight, and stops when closed', () => {
+      vi.useFakeTimers()
+      vi.setSystemTime(local(2026, 11, 19, 23, 59, 30))
+      const scope = effectScope()
+      const today = scope.run(() => useToday())
+      const dateShown = () => [today?.value.getDate(), sundayCountdown(today?.value ?? new Date())]
+      expect(dateShown()).toEqual([19, 'Tomorrow is Sunday — preparing?'])
+      vi.advanceTimersByTime(29_000)
+      expect(dateShown()).toEqual([19, 'Tomorrow is Sunday — preparing?'])
+      vi.advanceTimersByTime(2_000)
+      expect(dateShown()).toEqual([20, 'Blessings on your service today'])
+      vi.advanceTimersByTime(24 * 60 * 60 * 1000)
+      expect(dateShown()).toEqual([21, '6 days until Sunday'])
+      scope.stop()
+      expect(vi.getTimerCount()).toBe(0)
+    })
   })
 
   it('groups by local midnights', () => {
