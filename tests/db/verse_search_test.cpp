@@ -20,6 +20,8 @@ namespace {
 
 constexpr int verses_per_translation = 4000;
 constexpr auto translations = std::to_array<std::string_view>({"KJV", "WEB"});
+// Codes compare exactly, so "kjv" finds nothing either way.
+constexpr auto searched_translations = std::to_array<std::string_view>({"KJV", "WEB", "kjv"});
 
 // Ranked by frequency: the first words land in nearly every verse, the last in a handful.
 const std::vector<std::string> vocabulary{"the",
@@ -151,8 +153,8 @@ TEST_F(VerseSearchIndex, AnswersExactlyLikeThePlainScanOverThousandsOfQueries) {
     for (const std::string& word : vocabulary) queries.push_back(word);
     queries.push_back("");
 
-    const SearchComparison comparison = compare_with_plain_scan(*connection_, queries, translations);
-    EXPECT_EQ(comparison.searches, queries.size() * translations.size());
+    const SearchComparison comparison = compare_with_plain_scan(*connection_, queries, searched_translations);
+    EXPECT_EQ(comparison.searches, queries.size() * searched_translations.size());
     // The index must really answer a large share, including full pages and misses.
     EXPECT_GT(comparison.by_index, comparison.searches / 4);
     EXPECT_GT(comparison.full_by_index, 20u);
