@@ -67,6 +67,7 @@ async function addDay(page: Page, title: string, passages: [string, string][]) {
     await button(dialog(page), 'Add').click()
   }
   await dialog(page).getByRole('button', { name: 'Add day', exact: true }).click()
+  await eventually(() => dialog(page).count()).toBe(0)
 }
 
 describe('reading plans against the account service', { timeout: 120_000 }, () => {
