@@ -18,7 +18,7 @@ import { PRESENTER_DISPLAY_PATH } from './presenterDisplay'
 
 declare module 'vue-router' {
   interface RouteMeta {
-    /** Shown by screens that have no content of their own yet. */
+    /** The screen's title, from the registry. */
     title?: string
     requiresAuth?: boolean
     requiresGuest?: boolean
