@@ -157,6 +157,9 @@ describe('reading plans against the account service', { timeout: 120_000 }, () =
     // Entering the screen again reads the plan afresh.
     await readerPage.evaluate(() => (location.hash = '#/plans'))
     await expectLanding(readerPage, '#/plans')
+    // Only once the list has replaced the detail screen does coming back open a new one.
+    await readerPage.locator('.plans-view').waitFor()
+    await readerPage.locator('.plan-detail').waitFor({ state: 'detached' })
     await readerPage.evaluate((id) => (location.hash = `#/plans/${id}`), planId)
     await eventually(() => readerPage.locator('.plan-header').getByText('Archived').count()).toBe(1)
     expect(await readerPage.getByText("Today's reading").count()).toBe(0)
