@@ -11,8 +11,18 @@ const LISTENING_LINE = /Kovalin account service listening on (http:\/\/\S+)/
 
 export interface AccountService {
   baseUrl: string
-  /** Creates an account straight through the service, for tests that start signed out. */
-  register(account: TestAccount): Promise<void>
+  /**
+   * Creates an account straight through the service, for tests that start signed out;
+   * answers the new account's access token.
+   */
+  register(account: TestAccount): Promise<string>
+  /**
+   * Kills the process but keeps its data, as a crash would; a graceful stop would wait for
+   * the browser's open keep-alive connections.
+   */
+  stop(): Promise<void>
+  /** Starts it again on the same address with the same data (accounts, tokens, notes). */
+  restart(): Promise<void>
   close(): Promise<void>
 }
 
@@ -50,6 +60,20 @@ function waitForAddress(child: ChildProcess): Promise<string> {
   })
 }
 
+function spawnService(env: Record<string, string>): ChildProcess {
+  return spawn(process.execPath, [serviceEntry], {
+    env: { ...process.env, KOVALIN_ACCOUNT_HOST: '127.0.0.1', ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  })
+}
+
+async function endProcess(child: ChildProcess, signal: NodeJS.Signals): Promise<void> {
+  if (child.exitCode !== null || child.signalCode !== null) return
+  const exited = new Promise((resolve) => child.once('exit', resolve))
+  child.kill(signal)
+  await exited
+}
+
 /**
  * Starts the real local account service on a free loopback port with an empty data dir;
  * `env` adds settings such as a song-pack folder.
@@ -58,17 +82,11 @@ export async function startAccountService(
   env: Record<string, string> = {},
 ): Promise<AccountService> {
   const dataDir = await mkdtemp(path.join(os.tmpdir(), 'kovalin-account-e2e-'))
-  const child = spawn(process.execPath, [serviceEntry], {
-    env: {
-      ...process.env,
-      KOVALIN_ACCOUNT_HOST: '127.0.0.1',
-      KOVALIN_ACCOUNT_PORT: '0',
-      KOVALIN_ACCOUNT_DATA_DIR: dataDir,
-      ...env,
-    },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  })
+  const settings = { KOVALIN_ACCOUNT_PORT: '0', KOVALIN_ACCOUNT_DATA_DIR: dataDir, ...env }
+  let child = spawnService(settings)
   const baseUrl = await waitForAddress(child)
+  // A restart takes the port the first start was given, so pages keep their address.
+  settings.KOVALIN_ACCOUNT_PORT = new URL(baseUrl).port
   return {
     baseUrl,
     async register(account) {
@@ -78,13 +96,17 @@ export async function startAccountService(
         body: JSON.stringify(account),
       })
       if (!response.ok) throw new Error(`Registration failed: ${await response.text()}`)
+      const { accessToken } = (await response.json()) as { accessToken: string }
+      return accessToken
+    },
+    stop: () => endProcess(child, 'SIGKILL'),
+    async restart() {
+      await endProcess(child, 'SIGKILL')
+      child = spawnService(settings)
+      await waitForAddress(child)
     },
     async close() {
-      if (child.exitCode === null && child.signalCode === null) {
-        const exited = new Promise((resolve) => child.once('exit', resolve))
-        child.kill('SIGTERM')
-        await exited
-      }
+      await endProcess(child, 'SIGTERM')
       await rm(dataDir, { recursive: true, force: true })
     },
   }

@@ -137,20 +137,26 @@ const freeStorage = (page: Page) =>
     }
   })
 
+/** Signs a fresh account in on `target` and opens the notes screen from the main navigation. */
+async function openNotesSignedIn(target: AccountService) {
+  const account = newAccount()
+  const accessToken = await target.register(account)
+  const opened = await openScreen(harness, target, '#/login')
+  context = opened.context
+  await signIn(opened.page, account)
+  await opened.page
+    .getByRole('navigation', { name: 'Main' })
+    .getByRole('link', { name: 'Notations' })
+    .click()
+  return { ...opened, accessToken }
+}
+
 describe('verse notes in Chromium against the account service', () => {
   it(
     'creates, edits and deletes a note with the limits shown, then shares the deck',
     async () => {
-      const account = newAccount()
-      await service.register(account)
-      const opened = await openScreen(harness, service, '#/login')
-      context = opened.context
+      const opened = await openNotesSignedIn(service)
       const { page } = opened
-      await signIn(page, account)
-      await page
-        .getByRole('navigation', { name: 'Main' })
-        .getByRole('link', { name: 'Notations' })
-        .click()
       const posts: string[] = []
       page.on('request', (request) => {
         if (request.method() === 'POST' && request.url().endsWith('/api/notes')) posts.push('post')
@@ -202,6 +208,57 @@ describe('verse notes in Chromium against the account service', () => {
         `#/community?compose=notationDeck&deckId=${String(deckId)}`,
       )
       expect(opened.pageErrors).toEqual([])
+    },
+    SIGNED_IN_TEST_MS,
+  )
+
+  it(
+    'keeps the form when the service is down, and one save once it is back stores one note',
+    async () => {
+      // A service of its own: this case stops it, and the others must not see the outage.
+      const outage = await startAccountService()
+      try {
+        const { page, accessToken, pageErrors } = await openNotesSignedIn(outage)
+        await page.getByRole('tab', { name: 'Verse notes' }).click()
+        await page.getByText('No notes yet').waitFor()
+        await outage.stop()
+
+        await page.getByRole('button', { name: 'New note' }).click()
+        const dialog = page.getByRole('dialog', { name: 'New note' })
+        const typed = {
+          'Verse reference': 'jhn.3.16',
+          Reflection: 'Sent, not condemned',
+          Tags: 'grace',
+        }
+        for (const [label, value] of Object.entries(typed))
+          await dialog.getByLabel(label).fill(value)
+        await dialog.getByRole('button', { name: 'Save note' }).click()
+        await page.getByText('Could not save note').waitFor()
+        await page.getByText('Failed to create note.').first().waitFor()
+        for (const [label, value] of Object.entries(typed)) {
+          expect(await dialog.getByLabel(label).inputValue()).toBe(value)
+        }
+
+        await outage.restart()
+        await dialog.getByRole('button', { name: 'Save note' }).click()
+        await page.getByText('Note saved').waitFor()
+        await page.getByRole('listitem', { name: 'jhn.3.16' }).waitFor()
+        const stored = await fetch(`${outage.baseUrl}/api/notes`, {
+          headers: { authorization: `Bearer ${accessToken}` },
+        })
+        const notes = (await stored.json()) as {
+          verseRef: string
+          content: string
+          tags: string[]
+        }[]
+        expect(notes.map(({ verseRef, content, tags }) => ({ verseRef, content, tags }))).toEqual([
+          { verseRef: 'jhn.3.16', content: 'Sent, not condemned', tags: ['grace'] },
+        ])
+        expect(pageErrors).toEqual([])
+      } finally {
+        await context?.close()
+        await outage.close()
+      }
     },
     SIGNED_IN_TEST_MS,
   )
