@@ -1,31 +1,20 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { startHarness, type E2eHarness } from './harness'
-import { newAccount, startAccountService, type AccountService } from './accountService'
+import { eventually, useTestBed } from './testBed'
+import { newAccount } from './accountService'
 import { expectLanding, openScreen, signIn } from './screens'
 
-let harness: E2eHarness
-let service: AccountService
 const member = newAccount('Deborah Judge')
 
-beforeAll(async () => {
-  ;[harness, service] = await Promise.all([startHarness(), startAccountService()])
-  await service.register(member)
-})
-
-afterAll(async () => {
-  await Promise.all([harness?.close(), service?.close()])
-})
+const bed = useTestBed(member)
 
 /** The calendar for a signed-in member; its events live in this browser's storage only. */
 async function openCalendar() {
-  const opened = await openScreen(harness, service, '#/login?redirect=/calendar')
+  const opened = await openScreen(bed.harness, bed.service, '#/login?redirect=/calendar')
   await signIn(opened.page, member)
   await expectLanding(opened.page, '#/calendar')
   return opened
 }
-
-const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15_000 })
 
 interface StoredEvent {
   title: string

@@ -1,30 +1,13 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { startHarness, type E2eHarness } from './harness'
-import {
-  newAccount,
-  startAccountService,
-  type AccountService,
-  type TestAccount,
-} from './accountService'
+import { eventually, useTestBed } from './testBed'
+import { newAccount, type TestAccount } from './accountService'
 import { expectLanding, openScreen, signIn, type OpenOptions } from './screens'
 
-let harness: E2eHarness
-let service: AccountService
 const author = newAccount('Lydia <b>Author</b>')
 const reader = newAccount('Priscilla Reader')
 
-beforeAll(async () => {
-  ;[harness, service] = await Promise.all([startHarness(), startAccountService()])
-  await Promise.all([service.register(author), service.register(reader)])
-})
-
-afterAll(async () => {
-  await Promise.all([harness?.close(), service?.close()])
-})
-
-/** Lazy screens and real requests take a while on a busy machine. */
-const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15_000 })
+const bed = useTestBed(author, reader)
 
 const NOTATION_DECKS_KEY = 'kovalin:notations:v1'
 const TRACKER_HOST = 'tracker.example'
@@ -70,7 +53,7 @@ const DECK_TAMPERING: [(deck: SentDeck) => void, string][] = [
 
 /** Lets the next post creation reach the real service with its deck changed. */
 async function rewriteNextPost(page: Page, change: (deck: SentDeck) => void) {
-  const address = `${service.baseUrl}/api/community`
+  const address = `${bed.service.baseUrl}/api/community`
   await page.route(address, async (route) => {
     const request = route.request()
     if (request.method() !== 'POST') return route.continue()
@@ -83,7 +66,7 @@ async function rewriteNextPost(page: Page, change: (deck: SentDeck) => void) {
 
 /** Signs in through the sign-in screen and lands on the community screen. */
 async function openCommunity(account: TestAccount, options: OpenOptions = {}) {
-  const opened = await openScreen(harness, service, '#/login?redirect=/community', options)
+  const opened = await openScreen(bed.harness, bed.service, '#/login?redirect=/community', options)
   await signIn(opened.page, account)
   await expectLanding(opened.page, '#/community')
   return opened
@@ -160,7 +143,7 @@ describe('the community feed in Chromium, two users against the account service'
     const shareButton = dialog.getByRole('button', { name: 'Share', exact: true })
 
     // Decks the app cannot draw safely never reach the service: one over 80 slides is
-    // refused by the service, and so is a url() background put into a request.
+    // refused by the bed.service, and so is a url() background put into a request.
     for (const [change, refusal] of DECK_TAMPERING) {
       await page.getByRole('button', { name: 'Share notations' }).click()
       await dialog.getByRole('button', { name: /^Everyone/ }).click()

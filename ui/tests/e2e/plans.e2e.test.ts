@@ -1,30 +1,13 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
-import { startHarness, type E2eHarness } from './harness'
-import {
-  newAccount,
-  startAccountService,
-  type AccountService,
-  type TestAccount,
-} from './accountService'
+import { eventually, useTestBed } from './testBed'
+import { newAccount, type TestAccount } from './accountService'
 import { expectLanding, openScreen, signIn } from './screens'
 
-let harness: E2eHarness
-let service: AccountService
 const owner = newAccount('Priscilla Owner')
 const reader = newAccount('Aquila Reader')
 
-beforeAll(async () => {
-  ;[harness, service] = await Promise.all([startHarness(), startAccountService()])
-  await Promise.all([service.register(owner), service.register(reader)])
-})
-
-afterAll(async () => {
-  await Promise.all([harness?.close(), service?.close()])
-})
-
-/** Lazy screens, real requests and hub messages take a while on a busy machine. */
-const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15_000 })
+const bed = useTestBed(owner, reader)
 
 const toast = (page: Page, title: string) => page.locator('.k-toast', { hasText: title })
 const dialog = (page: Page) => page.getByRole('dialog')
@@ -37,13 +20,13 @@ const scheduleDays = (page: Page) =>
 
 /** A call straight to the service as the account, as another device would make it. */
 async function asAccount(account: TestAccount, method: string, path: string, body?: unknown) {
-  const login = await fetch(`${service.baseUrl}/api/auth/login`, {
+  const login = await fetch(`${bed.service.baseUrl}/api/auth/login`, {
     method: 'POST',
     headers: { 'content-type': 'application/json' },
     body: JSON.stringify({ email: account.email, password: account.password }),
   })
   const { accessToken } = (await login.json()) as { accessToken: string }
-  return fetch(`${service.baseUrl}${path}`, {
+  return fetch(`${bed.service.baseUrl}${path}`, {
     method,
     headers: { authorization: `Bearer ${accessToken}`, 'content-type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
@@ -52,7 +35,7 @@ async function asAccount(account: TestAccount, method: string, path: string, bod
 
 /** Opens a hash signed out, signs in, and lands back on it. */
 async function openSignedIn(account: TestAccount, hash: string) {
-  const opened = await openScreen(harness, service, hash)
+  const opened = await openScreen(bed.harness, bed.service, hash)
   await expectLanding(opened.page, `#/login?redirect=${hash.slice(1)}`)
   await signIn(opened.page, account)
   await expectLanding(opened.page, hash)
@@ -125,12 +108,12 @@ describe('reading plans against the account service', { timeout: 120_000 }, () =
 
     // The invite link reaches the clipboard before the notice says so.
     await ownerWindow.context.grantPermissions(['clipboard-read', 'clipboard-write'], {
-      origin: harness.baseUrl,
+      origin: bed.harness.baseUrl,
     })
     await button(page, 'Copy invite link').click()
     await eventually(() => toast(page, 'Invite link copied').count()).toBe(1)
     const link = await page.evaluate(() => navigator.clipboard.readText())
-    expect(link).toBe(`${harness.baseUrl}/#/plans/${planId}`)
+    expect(link).toBe(`${bed.harness.baseUrl}/#/plans/${planId}`)
 
     // The reader opens the link, signs in, joins and marks day 1; the owner sees it live.
     const readerWindow = await openSignedIn(reader, `#/plans/${planId}`)

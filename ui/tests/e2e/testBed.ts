@@ -1,0 +1,27 @@
+import { afterAll, beforeAll, expect } from 'vitest'
+import { startHarness, type E2eHarness } from './harness'
+import { startAccountService, type AccountService, type TestAccount } from './accountService'
+
+export interface TestBed {
+  harness: E2eHarness
+  service: AccountService
+}
+
+/**
+ * One browser and one fresh account service shared by a file's tests, with these accounts
+ * registered before the first test; both are closed after the last.
+ */
+export function useTestBed(...accounts: TestAccount[]): TestBed {
+  const bed = {} as TestBed
+  beforeAll(async () => {
+    ;[bed.harness, bed.service] = await Promise.all([startHarness(), startAccountService()])
+    await Promise.all(accounts.map((account) => bed.service.register(account)))
+  })
+  afterAll(async () => {
+    await Promise.all([bed.harness?.close(), bed.service?.close()])
+  })
+  return bed
+}
+
+/** Lazy screens, real requests and hub messages take a while on a busy machine. */
+export const eventually = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15_000 })
