@@ -1,48 +1,16 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
-import { startAccountService, type AccountService } from '../../e2e/accountService'
-import { forwardTo, startLoopbackServer, type LoopbackServer } from '../support/loopbackServer'
+import { describe, expect, it } from 'vitest'
 import { setOnline } from '../support/loadApp'
+import { useStoresAgainstService } from '../../support/storesAgainstService'
 import type { PostBody } from '@/utils/communityPost'
 
 // The community store against the real account service, through a recording proxy that can
 // refuse a request, as a failing service would.
 
-let service: AccountService
-let proxy: LoopbackServer
-let accountCount = 0
-
-beforeAll(async () => {
-  service = await startAccountService()
-}, 30000)
-
-afterAll(async () => {
-  await service?.close()
-})
-
-afterEach(async () => {
-  vi.restoreAllMocks()
-  await proxy?.close()
-})
-
-beforeEach(() => localStorage.clear())
-
-async function register(displayName: string): Promise<string> {
-  accountCount += 1
-  const response = await fetch(`${service.baseUrl}/api/auth/register`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({
-      email: `community.${process.pid}.${accountCount}@example.org`,
-      password: 'Psalm-23-Shepherd',
-      displayName,
-    }),
-  })
-  return ((await response.json()) as { accessToken: string }).accessToken
-}
+const backend = useStoresAgainstService('community')
 
 /** A post made by another user straight through the service. */
 async function postAs(token: string, body: PostBody): Promise<string> {
-  const response = await fetch(`${service.baseUrl}/api/community`, {
+  const response = await fetch(`${backend.service.baseUrl}/api/community`, {
     method: 'POST',
     headers: { 'content-type': 'application/json', authorization: `Bearer ${token}` },
     body: JSON.stringify(body),
@@ -51,21 +19,11 @@ async function postAs(token: string, body: PostBody): Promise<string> {
 }
 
 /** A signed-in user's fresh community store, talking to the service through the proxy. */
-async function signedInStore() {
-  const accessToken = await register('Lydia')
-  proxy = await startLoopbackServer(forwardTo(service.baseUrl))
-  vi.stubEnv('VITE_API_BASE_URL', proxy.url)
-  vi.resetModules()
-  const { createPinia, setActivePinia } = await import('pinia')
-  setActivePinia(createPinia())
-  const { tokenStore } = await import('@/services/tokenStore')
-  await tokenStore.set(accessToken)
-  const { useCommunityStore } = await import('@/stores/community.store')
-  return useCommunityStore()
-}
+const signedInStore = () =>
+  backend.signedInStore(async () => (await import('@/stores/community.store')).useCommunityStore())
 
 const feedLoads = () =>
-  proxy.requests.filter((request) => request.path.startsWith('/api/community?'))
+  backend.proxy.requests.filter((request) => request.path.startsWith('/api/community?'))
 
 const post = (visibility: 'Private' | 'Public', body: string): PostBody => ({
   kind: 'Post',
@@ -82,7 +40,7 @@ const bodies = (posts: { body: string }[]) => posts.map((item) => item.body)
 describe('the community store', () => {
   it('loads each feed once when the tabs are switched twice within two minutes', async () => {
     const community = await signedInStore()
-    await postAs(await register('Priscilla'), post('Public', 'From Priscilla'))
+    await postAs(await backend.register('Priscilla'), post('Public', 'From Priscilla'))
     await community.create(post('Private', 'Mine only'))
 
     for (const feed of ['everyone', 'mine', 'everyone', 'mine'] as const) {
@@ -116,11 +74,11 @@ describe('the community store', () => {
 
   it('hides a reported post at once and after a forced refresh, until the store is reset', async () => {
     const community = await signedInStore()
-    const id = await postAs(await register('Priscilla'), post('Public', 'Reported'))
+    const id = await postAs(await backend.register('Priscilla'), post('Public', 'Reported'))
     await community.fetchFeed('everyone')
     await community.report(id, 'Reported from community feed')
     expect(community.visibleEveryonePosts.some((item) => item.id === id)).toBe(false)
-    expect(proxy.requestsTo('POST', `/api/community/${id}/reports`)[0]?.body).toEqual({
+    expect(backend.proxy.requestsTo('POST', `/api/community/${id}/reports`)[0]?.body).toEqual({
       reason: 'Reported from community feed',
     })
 
@@ -134,7 +92,7 @@ describe('the community store', () => {
     const community = await signedInStore()
     await community.create(post('Private', 'Kept'))
     await community.fetchFeed('mine', true)
-    proxy.route('GET', '/api/community', () => ({
+    backend.proxy.route('GET', '/api/community', () => ({
       status: 500,
       body: { title: 'Internal Server Error' },
     }))

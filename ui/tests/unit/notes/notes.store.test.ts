@@ -1,56 +1,20 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
-import { startAccountService, type AccountService } from '../../e2e/accountService'
-import { forwardTo, startLoopbackServer, type LoopbackServer } from '../support/loopbackServer'
+import { describe, expect, it } from 'vitest'
+import { forwardTo, type LoopbackServer } from '../support/loopbackServer'
 import { setOnline } from '../support/loadApp'
+import { useStoresAgainstService } from '../../support/storesAgainstService'
 
 // The notes store against the real account service, through a recording proxy that can
 // refuse a request, as a failing or unreachable service would.
 
-let service: AccountService
-let proxy: LoopbackServer
-let accountCount = 0
-
-beforeAll(async () => {
-  service = await startAccountService()
-}, 30000)
-
-afterAll(async () => {
-  await service?.close()
-})
-
-afterEach(async () => {
-  vi.restoreAllMocks()
-  await proxy?.close()
-})
+const backend = useStoresAgainstService('notes')
 
 /** A signed-in user's fresh notes store, talking to the service through the proxy. */
-async function signedInStore() {
-  accountCount += 1
-  const account = {
-    email: `notes.${process.pid}.${accountCount}@example.org`,
-    password: 'Psalm-23-Shepherd',
-    displayName: 'Lydia',
-  }
-  const registered = await fetch(`${service.baseUrl}/api/auth/register`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify(account),
-  })
-  const { accessToken } = (await registered.json()) as { accessToken: string }
-  proxy = await startLoopbackServer(forwardTo(service.baseUrl))
-  vi.stubEnv('VITE_API_BASE_URL', proxy.url)
-  vi.resetModules()
-  const { createPinia, setActivePinia } = await import('pinia')
-  setActivePinia(createPinia())
-  const { tokenStore } = await import('@/services/tokenStore')
-  await tokenStore.set(accessToken)
-  const { useNotesStore } = await import('@/stores/notes.store')
-  return useNotesStore()
-}
+const signedInStore = () =>
+  backend.signedInStore(async () => (await import('@/stores/notes.store')).useNotesStore())
 
 const failOnce = (target: LoopbackServer) => {
   let failed = false
-  const forward = forwardTo(service.baseUrl)
+  const forward = forwardTo(backend.service.baseUrl)
   target.route('GET', '/api/notes', (request) => {
     if (failed) return forward(request)
     failed = true
@@ -60,21 +24,19 @@ const failOnce = (target: LoopbackServer) => {
 
 const note = { verseRef: 'JHN.3.16', content: 'Loved', tags: ['faith'], isShared: false }
 
-beforeEach(() => localStorage.clear())
-
 describe('the notes store', () => {
   it('a note created after a failed first load does not hide the others from the next load', async () => {
     const notes = await signedInStore()
     await notes.create(note)
     notes.reset()
-    failOnce(proxy)
+    failOnce(backend.proxy)
     await notes.fetchMyNotes()
     expect(notes.error).toBe('Failed to load notes.')
     await notes.create({ ...note, content: 'Second' })
     await notes.fetchMyNotes()
     expect(notes.error).toBeNull()
     expect(notes.notes.map((item) => item.content)).toEqual(['Second', 'Loved'])
-    expect(proxy.requestsTo('GET', '/api/notes')).toHaveLength(2)
+    expect(backend.proxy.requestsTo('GET', '/api/notes')).toHaveLength(2)
   })
 
   it.each([
@@ -92,20 +54,20 @@ describe('the notes store', () => {
     await notes.fetchMyNotes(true)
     await between(notes)
     await notes.fetchMyNotes()
-    expect(proxy.requestsTo('GET', '/api/notes')).toHaveLength(requests)
+    expect(backend.proxy.requestsTo('GET', '/api/notes')).toHaveLength(requests)
   })
 
   it('offline keeps the list, clears the error and asks nothing', async () => {
     const notes = await signedInStore()
     await notes.create(note)
-    failOnce(proxy)
+    failOnce(backend.proxy)
     await notes.fetchMyNotes(true)
     expect(notes.error).toBe('Failed to load notes.')
     setOnline(false)
     await notes.fetchMyNotes(true)
     expect(notes.error).toBeNull()
     expect(notes.notes).toHaveLength(1)
-    expect(proxy.requestsTo('GET', '/api/notes')).toHaveLength(1)
+    expect(backend.proxy.requestsTo('GET', '/api/notes')).toHaveLength(1)
   })
 
   it.each([
