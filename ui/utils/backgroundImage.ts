@@ -43,14 +43,26 @@ export function cropPlan(naturalWidth: number, naturalHeight: number): CropPlan 
   }
 }
 
-function loadPicture(file: Blob): Promise<HTMLImageElement> {
-  const address = URL.createObjectURL(file)
+/** The file as a data URL: the app's content policy allows data: pictures, not blob: ones. */
+function readAsDataUrl(file: Blob): Promise<string> {
+  return new Promise<string>((resolve, reject) => {
+    const reader = new FileReader()
+    const unreadable = () => reject(new Error('The image could not be read.'))
+    reader.onload = () =>
+      typeof reader.result === 'string' ? resolve(reader.result) : unreadable()
+    reader.onerror = unreadable
+    reader.readAsDataURL(file)
+  })
+}
+
+async function loadPicture(file: Blob): Promise<HTMLImageElement> {
+  const address = await readAsDataUrl(file)
   const picture = new Image()
   return new Promise<HTMLImageElement>((resolve, reject) => {
     picture.onload = () => resolve(picture)
     picture.onerror = () => reject(new Error('The image could not be read.'))
     picture.src = address
-  }).finally(() => URL.revokeObjectURL(address))
+  })
 }
 
 /** The picture cropped, scaled and re-encoded as a JPEG data URL. */
