@@ -5,6 +5,7 @@ import { mkdtempSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { after, before } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 export async function freePort() {
@@ -46,6 +47,26 @@ export async function startDisplay() {
     spawn('Xvfb', [`:${number}`, '-screen', '0', '1600x1000x24', '-noreset', '-nolisten', 'tcp'], { stdio: 'ignore' }),
   );
   return { display, stop: () => server.kill() };
+}
+
+// One display for a test file: started before its tests; it and whatever the tests hand to
+// `stopAfterwards` are stopped after them.
+export function displayForTests() {
+  let started;
+  const stops = [];
+  before(async () => {
+    started = await startDisplay();
+  });
+  after(() => {
+    for (const stop of stops.reverse()) stop();
+    started?.stop();
+  });
+  return {
+    get display() {
+      return started.display;
+    },
+    stopAfterwards: (stop) => stops.push(stop),
+  };
 }
 
 // The app inherits the driver's environment, so `env` (e.g. XDG_DATA_HOME) reaches it.
@@ -139,6 +160,32 @@ export class Session {
   pressKey(key) {
     return request('POST', `${this.url}/actions`, {
       actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }],
+    });
+  }
+
+  // A mouse drag through the page's own pointer path, in viewport pixels, moving in `steps`.
+  drag(from, to, steps = 8) {
+    const moves = Array.from({ length: steps }, (_, index) => ({
+      type: 'pointerMove',
+      origin: 'viewport',
+      duration: 16,
+      x: Math.round(from.x + ((to.x - from.x) * (index + 1)) / steps),
+      y: Math.round(from.y + ((to.y - from.y) * (index + 1)) / steps),
+    }));
+    return request('POST', `${this.url}/actions`, {
+      actions: [
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [
+            { type: 'pointerMove', origin: 'viewport', x: Math.round(from.x), y: Math.round(from.y) },
+            { type: 'pointerDown', button: 0 },
+            ...moves,
+            { type: 'pointerUp', button: 0 },
+          ],
+        },
+      ],
     });
   }
 
