@@ -249,8 +249,9 @@ describe('the presenter operator screen in Chromium', () => {
       .getByRole('button', { name: /^Morning Hymn/ })
       .click()
     await page.getByText('Morning Hymn ready to present').waitFor()
+    // The preview fades the old slide out before the new one comes in, so its text trails the counter.
+    await eventually(() => preview(page)).toContain('പ്രഭാതത്തിൽ ഞാൻ ഉണരുന്നു')
     expect(await counter(page)).toBe('1 / 3')
-    expect(await preview(page)).toContain('പ്രഭാതത്തിൽ ഞാൻ ഉണരുന്നു')
     expect(await preview(page)).not.toContain('Prabhathathil')
     await eventually(() => songRow('Morning Hymn').innerText()).toContain('3 slides')
   })
