@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Opens an already built Kovalin with the bundled local account service (started here unless one
-# already answers on its address). The desktop launcher entry runs this.
+# already answers on its address). The desktop launcher entry runs this, with a kovalin: invite
+# link as the argument when one was opened; the arguments go on to the app.
 set -euo pipefail
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo_root"
@@ -29,4 +30,4 @@ else
 fi
 
 echo "== Starting Kovalin"
-bash scripts/with-display.sh build/src/kovalin
+bash scripts/with-display.sh build/src/kovalin "$@"
