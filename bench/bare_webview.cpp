@@ -1,20 +1,67 @@
-// Baseline for the cold-start benchmark: a bare WebKitGTK window of the same size, started the
-// same way, that quits when its first page has loaded.
+// Baselines for the desktop benchmarks: a bare WebKitGTK window of the app's size.
+// - No flag (cold start): started the same way as the app, it quits when its first page has loaded.
+// - --bridge-echo (bridge round trip): launched by WebKitWebDriver like the app; its "kovalin"
+//   script-message handler answers every message with the message itself.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-int main() {
-    if (!gtk_init_check(nullptr, nullptr)) return 1;
+#include <string_view>
+
+namespace {
+
+constexpr const char* bare_page = "<!doctype html><title>bare</title><p>bare</p>";
+
+GtkWidget* show_in_window(GtkWidget* view) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-    GtkWidget* view = webkit_web_view_new();
     gtk_container_add(GTK_CONTAINER(window), view);
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), bare_page, "about:blank");
+    gtk_widget_show_all(window);
+    return window;
+}
+
+int run_cold_start() {
+    GtkWidget* view = webkit_web_view_new();
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
                          if (event == WEBKIT_LOAD_FINISHED) gtk_main_quit();
                      }),
                      nullptr);
-    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<!doctype html><title>bare</title><p>bare</p>", "about:blank");
-    gtk_widget_show_all(window);
+    show_in_window(view);
     gtk_main();
     return 0;
+}
+
+// The least a reply can cost: the message goes back as it came, with no parsing or dispatch.
+gboolean echo_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
+    webkit_script_message_reply_return_value(reply, message);
+    return TRUE;
+}
+
+WebKitWebView* hand_view_to_driver(WebKitAutomationSession*, gpointer view) { return WEBKIT_WEB_VIEW(view); }
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+    g_signal_connect(session, "create-web-view", G_CALLBACK(hand_view_to_driver), view);
+}
+
+int run_bridge_echo() {
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    g_signal_connect(manager, "script-message-with-reply-received::kovalin", G_CALLBACK(echo_message), nullptr);
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, "kovalin", nullptr)) return 1;
+    WebKitWebContext* context = webkit_web_context_new();
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              manager, "is-controlled-by-automation", TRUE, nullptr));
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+    GtkWidget* window = show_in_window(view);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_main();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!gtk_init_check(nullptr, nullptr)) return 1;
+    if (argc > 1 && std::string_view(argv[1]) == "--bridge-echo") return run_bridge_echo();
+    return run_cold_start();
 }

@@ -10,6 +10,8 @@ build/bench/verse_search_bench
 echo "== Desktop"
 keyring="dbus-run-session -- tests/support/with-keyring.sh"  # no keyring prompt may stall the app
 $keyring node bench/desktop.bench.mjs
+echo "== Bridge round trip (against a bare WebKitGTK echo)"
+$keyring node bench/bridge.bench.mjs
 echo "== Bible reader"
 $keyring node bench/bible_reader.bench.mjs
 echo "== Presenter go-live latency"

@@ -99,11 +99,11 @@ async function request(method, url, body) {
 }
 
 export class Session {
-  static async launch(driverBase, binary) {
+  static async launch(driverBase, binary, args = ['--automation']) {
     const value = await request('POST', `${driverBase}/session`, {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+          'webkitgtk:browserOptions': { binary, args },
           timeouts: { script: 120000 },
         },
       },
