@@ -1,5 +1,7 @@
 import { isDesktopShell, isMac, isWindows } from './env'
 import { isPresenterDisplayLocation } from './router/presenterDisplay'
+import type { CollaborationHub } from './services/collaborationHub'
+import type { VersePush } from './stores/presenter.store'
 
 const WINDOWS_DESKTOP_BACKDROP = 'rgb(2, 6, 23)'
 
@@ -45,4 +47,16 @@ export function reportUnhandledRejections(target: Window): void {
     event.preventDefault()
     console.error('[Kovalin Error]', event.reason, 'unhandled promise rejection')
   })
+}
+
+/**
+ * Sends the operator's live verse to this window's hub client. The display window only
+ * mirrors the operator: it never pushes, so it never opens a hub connection at all.
+ */
+export function linkPresenterToHub(
+  presenter: { setVersePush(push: VersePush | null): void },
+  hub: Pick<CollaborationHub, 'pushPresenterVerse'>,
+  hash: string,
+): void {
+  if (!isPresenterDisplayLocation(hash)) presenter.setVersePush(hub.pushPresenterVerse)
 }

@@ -10,10 +10,12 @@ import { createApp } from 'vue'
 import App from './App.vue'
 import {
   applyDocumentRootMarkers,
+  linkPresenterToHub,
   reportUncaughtError,
   reportUnhandledRejections,
 } from './bootstrap'
 import { router } from './router'
+import { collaborationHub } from './services/collaborationHub'
 import { usePresenterStore } from './stores/presenter.store'
 
 applyDocumentRootMarkers()
@@ -23,7 +25,7 @@ const pinia = createPinia()
 app.use(pinia)
 // The live presentation belongs to the window, not to a screen: it exists from the start,
 // so the display notices and any automation reach the same store whatever screen is open.
-usePresenterStore(pinia)
+linkPresenterToHub(usePresenterStore(pinia), collaborationHub, window.location.hash)
 app.use(router)
 app.config.errorHandler = reportUncaughtError
 reportUnhandledRejections(window)
