@@ -40,5 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     well_formed = well_formed && is_reply_record(reply);
                                 });
     if (answers != 1 || !well_formed) __builtin_trap();
+    // The fake keeps every script an emit ran; over millions of runs that heap would slow each run
+    // and every leak check.
+    shell.scripts.clear();
     return 0;
 }
