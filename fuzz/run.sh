@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets with Debian's clang 16 (address and undefined-behaviour sanitizers)
 # in their own build directory and runs each for a number of runs, printing runs, time and speed.
 # Not part of CI. Usage: fuzz/run.sh [RUNS] [TARGET...]   (RUNS defaults to 1000000)
+# KOVALIN_FUZZ_MAX_SECONDS also stops each target after that many seconds, with its figures so far.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 runs="${1:-1000000}"
@@ -9,6 +10,7 @@ shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(argument_decoder_fuzzer asset_path_fuzzer bridge_message_fuzzer markup_fuzzer)
 build="${KOVALIN_FUZZ_BUILD_DIR:-/tmp/kovalin-fuzz}"
+max_seconds="${KOVALIN_FUZZ_MAX_SECONDS:-0}"
 
 bash scripts/install-deps.sh --fuzz
 # libstdc++ 12 offers <expected> only when __cpp_concepts says 202002; clang 16 implements what
@@ -25,7 +27,7 @@ for target in "${targets[@]}"; do
   log="$build/$target.log"
   echo "== $target: $runs runs"
   # Any crash, leak or sanitizer report stops the run with a non-zero status and a reproducer file.
-  if ! UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$build/fuzz/$target" -runs="$runs" -max_len=4096 \
+  if ! UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$build/fuzz/$target" -runs="$runs" -max_total_time="$max_seconds" -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$build/$target-" "$corpus" "fuzz/seeds/$target" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "$target FAILED (log: $log)"
