@@ -1,6 +1,9 @@
+import { nextTick } from 'vue'
+import type { Router } from 'vue-router'
 import { isDesktopShell, isMac, isWindows } from './env'
 import { isPresenterDisplayLocation } from './router/presenterDisplay'
 import type { CollaborationHub } from './services/collaborationHub'
+import { markFirstScreen } from './shell'
 import type { VersePush } from './stores/presenter.store'
 
 const WINDOWS_DESKTOP_BACKDROP = 'rgb(2, 6, 23)'
@@ -59,4 +62,19 @@ export function linkPresenterToHub(
   hash: string,
 ): void {
   if (!isPresenterDisplayLocation(hash)) presenter.setVersePush(hub.pushPresenterVerse)
+}
+
+/**
+ * Start-up is measured to the first screen: once the first route's view is mounted, the next
+ * animation frame marks it for the host, which listens only while it measures its start-up.
+ */
+export async function markFirstScreenWhenShown(router: Pick<Router, 'isReady'>): Promise<void> {
+  try {
+    await router.isReady()
+  } catch {
+    return // a failed first navigation is the router's to report
+  }
+  await nextTick()
+  await new Promise((frame) => requestAnimationFrame(frame))
+  markFirstScreen()
 }

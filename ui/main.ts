@@ -11,6 +11,7 @@ import App from './App.vue'
 import {
   applyDocumentRootMarkers,
   linkPresenterToHub,
+  markFirstScreenWhenShown,
   reportUncaughtError,
   reportUnhandledRejections,
 } from './bootstrap'
@@ -30,3 +31,4 @@ app.use(router)
 app.config.errorHandler = reportUncaughtError
 reportUnhandledRejections(window)
 app.mount('#app')
+void markFirstScreenWhenShown(router)

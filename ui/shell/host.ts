@@ -5,7 +5,13 @@ interface KovalinMessageHandler {
 
 declare global {
   interface Window {
-    webkit?: { messageHandlers?: { kovalin?: Partial<KovalinMessageHandler> } }
+    webkit?: {
+      messageHandlers?: {
+        kovalin?: Partial<KovalinMessageHandler>
+        /** Only while the host measures its start-up. */
+        kovalinFirstScreen?: { postMessage(mark: null): void }
+      }
+    }
     __KOVALIN_WINDOW_LABEL__?: unknown
   }
 }
@@ -65,6 +71,15 @@ function bridgeFailureText(reason: unknown): string {
   if (reason instanceof Error && reason.message) return reason.message
   if (typeof reason === 'string' && reason) return reason
   return 'The desktop shell bridge failed'
+}
+
+/**
+ * Tells a host that measures its start-up that the first screen is shown; the host quits on it.
+ * Without such a host this does nothing.
+ */
+export function markFirstScreen(): void {
+  if (typeof window === 'undefined') return
+  window.webkit?.messageHandlers?.kovalinFirstScreen?.postMessage(null)
 }
 
 /** Sends one message to the host and resolves with its value or rejects with its error text. */
