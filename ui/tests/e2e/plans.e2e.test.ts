@@ -122,10 +122,7 @@ describe('reading plans against the account service', { timeout: 120_000 }, () =
     await eventually(() => toast(readerPage, 'You joined this reading plan').count()).toBe(1)
     await eventually(() => page.getByText('Participants (1)').count()).toBe(1)
     await eventually(() => readerPage.getByText("Today's reading · Day 1").count()).toBe(1)
-    await readerPage
-      .locator('.plan-detail__today')
-      .getByRole('button', { name: 'Mark done' })
-      .click()
+    await readerPage.locator('.plan-today').getByRole('button', { name: 'Mark done' }).click()
     await eventually(() => readerPage.getByText('1/3 days done').count()).toBe(1)
     expect(await readerPage.getByText('3 days · 1 participant · 33% complete').count()).toBe(1)
     await eventually(() => page.locator('.plan-participants').textContent()).toContain('1/3')
