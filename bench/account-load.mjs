@@ -1,34 +1,49 @@
 #!/usr/bin/env node
-// Load benchmark of the local account service: simulated clients sign in, then create, list,
-// update and delete notes in a loop over loopback. Prints the error count and latency figures.
+// Load benchmark of the local account service over loopback, in two runs, each against its own
+// freshly started service:
+// - saturation: clients sign in, then create, list, update and delete notes with no pause;
+// - church: every client, signed in as its own account beforehand, sends one request per second
+//   (start times spread over the first second) from the mix the app sends most: notes list, plans
+//   list, a Bible passage and now and then a session refresh.
+// Prints requests, errors and latency figures per operation.
 //
-//   node bench/account-load.mjs [--clients 200] [--seconds 60]
+//   node bench/account-load.mjs [--run saturation|church|both] [--clients 200] [--seconds N]
 //
-// Needs the built service (npm --prefix services/account ci && npm --prefix services/account run build).
-import { spawn } from 'node:child_process';
+// --seconds defaults to 60 for the saturation run and 30 for the church run. Needs the built
+// service (npm --prefix services/account ci && npm --prefix services/account run build); with the
+// built Bible import tool the church run reads passages from the real offline Bibles.
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
-const serviceMain = path.resolve(
-  path.dirname(fileURLToPath(import.meta.url)),
-  '../services/account/dist/src/main.js',
-);
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const serviceMain = path.join(repoRoot, 'services/account/dist/src/main.js');
+const bibleImporter = path.join(repoRoot, 'build/tools/bible_import/kovalin-bible-import');
 const password = 'Bench-mark-42';
+const churchTargetP99Ms = 20;
 
 function option(name, fallback) {
   const index = process.argv.indexOf(`--${name}`);
   const value = index < 0 ? fallback : Number(process.argv[index + 1]);
-  if (!Number.isInteger(value) || value <= 0) {
+  if (value !== undefined && (!Number.isInteger(value) || value <= 0)) {
     throw new Error(`--${name} needs a positive whole number`);
   }
   return value;
 }
 
-/** Starts the service on a free loopback port with a throw-away data directory. */
-function startService(dataDir) {
+function choice(name, allowed, fallback) {
+  const index = process.argv.indexOf(`--${name}`);
+  const value = index < 0 ? fallback : process.argv[index + 1];
+  if (!allowed.includes(value)) throw new Error(`--${name} needs one of ${allowed.join(', ')}`);
+  return value;
+}
+
+/** Starts the service on a free loopback port with the given data directory. */
+function startService(dataDir, env) {
   return new Promise((resolve, reject) => {
     const child = spawn(process.execPath, [serviceMain], {
       env: {
@@ -36,6 +51,7 @@ function startService(dataDir) {
         KOVALIN_ACCOUNT_PORT: '0',
         KOVALIN_ACCOUNT_HOST: '127.0.0.1',
         KOVALIN_ACCOUNT_DATA_DIR: dataDir,
+        ...env,
       },
       stdio: ['ignore', 'pipe', 'inherit'],
     });
@@ -49,11 +65,44 @@ function startService(dataDir) {
   });
 }
 
-/** A client keeps one connection open, as the app does. */
-function makeClient(baseUrl) {
+/**
+ * Time the service's event-loop thread has spent on a CPU and waiting for one, in ms, from the
+ * kernel's scheduler statistics (Linux); null elsewhere. The first says what the service costs,
+ * the second how much other work on the machine delayed it.
+ */
+function threadTimes(pid) {
+  try {
+    const [onCpu, waiting] = fs.readFileSync(`/proc/${pid}/schedstat`, 'utf8').split(' ');
+    return { onCpu: Number(onCpu) / 1e6, waiting: Number(waiting) / 1e6 };
+  } catch {
+    return null;
+  }
+}
+
+/** Runs `task(service)` against a service of its own on a throw-away data directory. */
+async function withService(task, prepareEnv = () => ({})) {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-account-bench-'));
+  try {
+    const { child, baseUrl } = await startService(dataDir, prepareEnv(dataDir));
+    try {
+      return await task({ baseUrl, threadTimes: () => threadTimes(child.pid) });
+    } finally {
+      child.removeAllListeners('exit');
+      child.kill('SIGTERM');
+      await new Promise((resolve) => child.once('exit', resolve));
+    }
+  } finally {
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+/** A client keeps one connection open, as the app does, and holds its account's tokens. */
+function makeClient(baseUrl, index) {
   const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
   return {
+    email: `bench${index}@kovalin.test`,
     token: '',
+    refreshToken: '',
     request(method, urlPath, body) {
       const payload = body === undefined ? undefined : JSON.stringify(body);
       const headers = {};
@@ -72,6 +121,10 @@ function makeClient(baseUrl) {
         req.end(payload);
       });
     },
+    holdSession(answer) {
+      this.token = answer.accessToken;
+      this.refreshToken = answer.refreshToken;
+    },
     close() {
       agent.destroy();
     },
@@ -86,120 +139,263 @@ async function inBatches(count, batchSize, task) {
   }
 }
 
+/** An untimed request that must succeed for the run to mean anything. */
+async function expectStatus(client, status, method, urlPath, body) {
+  const reply = await client.request(method, urlPath, body);
+  if (reply.status !== status) {
+    throw new Error(`${method} ${urlPath} answered ${reply.status}, expected ${status}`);
+  }
+  return reply.body;
+}
+
+async function registerAccounts(pool) {
+  console.log(`Registering ${pool.length} accounts (not timed)...`);
+  await inBatches(pool.length, 8, async (i) => {
+    const session = await expectStatus(pool[i], 201, 'POST', '/api/auth/register', {
+      email: pool[i].email,
+      password,
+      displayName: `Bench ${i}`,
+    });
+    pool[i].holdSession(session);
+  });
+}
+
 function percentile(sorted, fraction) {
   if (sorted.length === 0) return NaN;
   return sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))];
 }
 
-async function main() {
-  const clients = option('clients', 200);
-  const seconds = option('seconds', 60);
-  if (!fs.existsSync(serviceMain)) {
-    throw new Error(
-      'build the service first: npm --prefix services/account ci && npm --prefix services/account run build',
-    );
-  }
-  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-account-bench-'));
-  const { child, baseUrl } = await startService(dataDir);
+/** Latencies per operation and failures (4xx/5xx answers and broken connections). */
+function makeRecorder() {
   const latencies = new Map();
-  let errors = 0;
   const errorSamples = new Map();
-
-  const timed = async (client, operation, method, urlPath, body) => {
-    const started = process.hrtime.bigint();
-    try {
-      const reply = await client.request(method, urlPath, body);
-      const list = latencies.get(operation) ?? [];
-      list.push(Number(process.hrtime.bigint() - started) / 1e6);
-      latencies.set(operation, list);
-      if (reply.status >= 400) {
-        errors += 1;
-        errorSamples.set(
-          `${operation} ${reply.status}`,
-          (errorSamples.get(`${operation} ${reply.status}`) ?? 0) + 1,
+  let errors = 0;
+  const countError = (sample) => {
+    errors += 1;
+    errorSamples.set(sample, (errorSamples.get(sample) ?? 0) + 1);
+  };
+  return {
+    async timed(client, operation, method, urlPath, body) {
+      const started = process.hrtime.bigint();
+      try {
+        const reply = await client.request(method, urlPath, body);
+        const list = latencies.get(operation) ?? [];
+        list.push(Number(process.hrtime.bigint() - started) / 1e6);
+        latencies.set(operation, list);
+        if (reply.status >= 400) countError(`${operation} ${reply.status}`);
+        return reply;
+      } catch (error) {
+        countError(`${operation} ${error.code ?? error.message}`);
+        return { status: 0, body: undefined };
+      }
+    },
+    /** Prints the figures; answers the p99 over all operations. */
+    report(clients, elapsedSeconds, serviceThread) {
+      const all = [...latencies.values()].flat().sort((a, b) => a - b);
+      const line = (name, list) =>
+        `${name.padEnd(12)} ${String(list.length).padStart(8)}  p50 ${percentile(list, 0.5).toFixed(2).padStart(8)} ms  p99 ${percentile(list, 0.99).toFixed(2).padStart(8)} ms`;
+      console.log('');
+      console.log(
+        `clients ${clients}, duration ${elapsedSeconds.toFixed(1)} s, requests ${all.length}, throughput ${(all.length / elapsedSeconds).toFixed(0)} req/s`,
+      );
+      console.log(`errors ${errors}`);
+      for (const [sample, count] of errorSamples) console.log(`  ${sample}: ${count}`);
+      // Figures depend on what else the machine runs: show its load alongside them.
+      console.log(
+        `load average at the end (1 min) ${os.loadavg()[0].toFixed(2)} on ${os.cpus().length} cores`,
+      );
+      if (serviceThread !== null) {
+        const perRequest = (ms) => (ms / all.length).toFixed(3);
+        console.log(
+          `service event-loop thread per request: ${perRequest(serviceThread.onCpu)} ms on a CPU, ${perRequest(serviceThread.waiting)} ms waiting for one`,
         );
       }
-      return reply;
-    } catch (error) {
-      errors += 1;
-      errorSamples.set(
-        `${operation} ${error.code ?? error.message}`,
-        (errorSamples.get(`${operation} ${error.code ?? error.message}`) ?? 0) + 1,
-      );
-      return { status: 0, body: undefined };
-    }
+      for (const [name, list] of latencies) {
+        list.sort((a, b) => a - b);
+        console.log(line(name, list));
+      }
+      console.log(line('all', all));
+      return percentile(all, 0.99);
+    },
   };
+}
 
-  try {
-    console.log(`Service at ${baseUrl}; registering ${clients} accounts (not timed)...`);
-    const pool = Array.from({ length: clients }, () => makeClient(baseUrl));
-    await inBatches(clients, 8, async (i) => {
-      const reply = await pool[i].request('POST', '/api/auth/register', {
-        email: `bench${i}@kovalin.test`,
-        password,
-        displayName: `Bench ${i}`,
-      });
-      if (reply.status !== 201) throw new Error(`registration failed with ${reply.status}`);
-    });
+/** One client per account, each account registered (untimed). */
+async function registeredPool(baseUrl, clients) {
+  const pool = Array.from({ length: clients }, (_, i) => makeClient(baseUrl, i));
+  await registerAccounts(pool);
+  return pool;
+}
 
-    console.log(`Running ${clients} concurrent clients for ${seconds} s...`);
-    const deadline = Date.now() + seconds * 1000;
-    const started = Date.now();
-    await Promise.all(
-      pool.map(async (client, i) => {
-        const login = await timed(client, 'sign-in', 'POST', '/api/auth/login', {
-          email: `bench${i}@kovalin.test`,
+/** Runs the timed part of a run, closes its clients and prints the figures; answers the p99. */
+async function timedPhase(service, pool, recorder, work) {
+  const before = service.threadTimes();
+  const started = Date.now();
+  await work();
+  const elapsed = (Date.now() - started) / 1000;
+  const after = service.threadTimes();
+  pool.forEach((client) => client.close());
+  const serviceThread =
+    before === null || after === null
+      ? null
+      : { onCpu: after.onCpu - before.onCpu, waiting: after.waiting - before.waiting };
+  return recorder.report(pool.length, elapsed, serviceThread);
+}
+
+/** Every client works through its notes with no pause between requests. */
+async function saturationRun(service, { clients, seconds }) {
+  const pool = await registeredPool(service.baseUrl, clients);
+  const recorder = makeRecorder();
+  console.log(`Saturation run: ${clients} clients without pause for ${seconds} s...`);
+  const deadline = Date.now() + seconds * 1000;
+  await timedPhase(service, pool, recorder, () =>
+    Promise.all(
+      pool.map(async (client) => {
+        const login = await recorder.timed(client, 'sign-in', 'POST', '/api/auth/login', {
+          email: client.email,
           password,
         });
         if (login.status !== 200) return;
-        client.token = login.body.accessToken;
+        client.holdSession(login.body);
         while (Date.now() < deadline) {
-          const created = await timed(client, 'create', 'POST', '/api/notes', {
+          const created = await recorder.timed(client, 'create', 'POST', '/api/notes', {
             verseRef: 'JHN.3.16',
             content: 'For God so loved the world',
             tags: ['bench'],
             isShared: false,
           });
-          await timed(client, 'list', 'GET', '/api/notes');
+          await recorder.timed(client, 'list', 'GET', '/api/notes');
           if (created.status !== 201) continue;
-          await timed(client, 'update', 'PUT', `/api/notes/${created.body.id}`, {
+          await recorder.timed(client, 'update', 'PUT', `/api/notes/${created.body.id}`, {
             content: 'He gave his Son',
             tags: ['bench'],
             isShared: false,
           });
-          await timed(client, 'delete', 'DELETE', `/api/notes/${created.body.id}`);
+          await recorder.timed(client, 'delete', 'DELETE', `/api/notes/${created.body.id}`);
         }
       }),
-    );
-    const elapsed = (Date.now() - started) / 1000;
-    pool.forEach((client) => client.close());
+    ),
+  );
+}
 
-    const all = [...latencies.values()].flat().sort((a, b) => a - b);
-    const line = (name, list) =>
-      `${name.padEnd(9)} ${String(list.length).padStart(8)}  p50 ${percentile(list, 0.5).toFixed(2).padStart(8)} ms  p99 ${percentile(list, 0.99).toFixed(2).padStart(8)} ms`;
-    console.log('');
-    console.log(
-      `clients ${clients}, duration ${elapsed.toFixed(1)} s, requests ${all.length}, throughput ${(all.length / elapsed).toFixed(0)} req/s`,
+/** What a member keeps on the service: a few verse notes and a published reading plan. */
+async function seedAccount(client) {
+  for (const verseRef of ['JHN.3.16', 'PSA.23.1', 'ROM.8.28']) {
+    await expectStatus(client, 201, 'POST', '/api/notes', {
+      verseRef,
+      content: 'A reflection for the small group',
+      tags: ['sunday'],
+      isShared: false,
+    });
+  }
+  const plan = await expectStatus(client, 201, 'POST', '/api/plans', {
+    title: 'Gospel of John',
+    description: 'A chapter a day',
+    isPublic: true,
+  });
+  for (const dayNumber of [1, 2, 3]) {
+    await expectStatus(client, 200, 'POST', `/api/plans/${plan.id}/days`, {
+      dayNumber,
+      title: `Day ${dayNumber}`,
+      verseRefs: [`JHN.${dayNumber}.1`],
+    });
+  }
+  await expectStatus(client, 200, 'POST', `/api/plans/${plan.id}/publish`);
+}
+
+// Passages the built-in fixture also holds, so the run works without the offline Bibles.
+const passages = ['john+3', 'psalms+23', 'genesis+1', 'john+3:16'];
+
+/**
+ * The cycle each client walks through, one request a second: the lists and passages the screens
+ * load, and a session refresh every tenth request (far more often than the app's 15-minute access
+ * tokens need, which keeps the one writing request of the mix well represented).
+ */
+const churchCycle = [
+  ...Array.from({ length: 3 }, (_, round) => [
+    (recorder, client) => recorder.timed(client, 'notes list', 'GET', '/api/notes'),
+    (recorder, client) => recorder.timed(client, 'plans list', 'GET', '/api/plans'),
+    (recorder, client, tick) =>
+      recorder.timed(
+        client,
+        'passage',
+        'GET',
+        `/bible/${passages[(tick + round) % passages.length]}?translation=kjv`,
+      ),
+  ]).flat(),
+  async (recorder, client) => {
+    const reply = await recorder.timed(client, 'refresh', 'POST', '/api/auth/refresh', {
+      refreshToken: client.refreshToken,
+    });
+    if (reply.status === 200) client.holdSession(reply.body);
+  },
+];
+
+/**
+ * Sends on a fixed schedule whatever the answers' pace (a slow answer does not delay the next
+ * request), so slowness shows up in the latencies instead of lowering the load.
+ */
+async function churchClient(recorder, client, { index, clients, seconds, startAt }) {
+  const offsetMs = (index * 1000) / clients;
+  const sent = [];
+  for (let tick = 0; tick < seconds; tick++) {
+    const due = startAt + offsetMs + tick * 1000;
+    await sleep(Math.max(0, due - Date.now()));
+    const send = churchCycle[(index + tick) % churchCycle.length];
+    sent.push(send(recorder, client, tick));
+  }
+  await Promise.all(sent);
+}
+
+async function churchRun(service, { clients, seconds }) {
+  const pool = await registeredPool(service.baseUrl, clients);
+  const recorder = makeRecorder();
+  await inBatches(clients, 8, (i) => seedAccount(pool[i]));
+  console.log(`Church run: ${clients} clients, one request per second each, for ${seconds} s...`);
+  const p99 = await timedPhase(service, pool, recorder, () => {
+    const startAt = Date.now();
+    return Promise.all(
+      pool.map((client, index) =>
+        churchClient(recorder, client, { index, clients, seconds, startAt }),
+      ),
     );
-    console.log(`errors ${errors}`);
-    // Figures depend on what else the machine runs: show its load alongside them.
-    console.log(
-      `load average at the end (1 min) ${os.loadavg()[0].toFixed(2)} on ${os.cpus().length} cores`,
+  });
+  console.log(
+    `target p99 < ${churchTargetP99Ms} ms: ${p99 < churchTargetP99Ms ? 'met' : 'missed'} (p99 ${p99.toFixed(2)} ms)`,
+  );
+}
+
+/** Serves passages from the real offline Bibles when the import tool is built. */
+function realBibleEnvironment(dataDir) {
+  if (!fs.existsSync(bibleImporter)) {
+    console.log('Bible import tool not built: passages come from the built-in fixture');
+    return {};
+  }
+  const database = path.join(dataDir, 'kovalin_local.db');
+  console.log('Importing the offline Bibles for the passage route (not timed)...');
+  execFileSync(bibleImporter, ['--database', database], { stdio: 'ignore' });
+  return { KOVALIN_BIBLE_DB: database };
+}
+
+async function main() {
+  const run = choice('run', ['saturation', 'church', 'both'], 'both');
+  const clients = option('clients', 200);
+  const seconds = option('seconds', undefined);
+  if (!fs.existsSync(serviceMain)) {
+    throw new Error(
+      'build the service first: npm --prefix services/account ci && npm --prefix services/account run build',
     );
-    for (const [sample, count] of errorSamples) console.log(`  ${sample}: ${count}`);
-    for (const [name, list] of latencies)
-      console.log(
-        line(
-          name,
-          list.sort((a, b) => a - b),
-        ),
-      );
-    console.log(line('all', all));
-  } finally {
-    child.removeAllListeners('exit');
-    child.kill('SIGTERM');
-    await new Promise((resolve) => child.once('exit', resolve));
-    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
+  if (run !== 'church') {
+    console.log('== Saturation');
+    await withService((service) => saturationRun(service, { clients, seconds: seconds ?? 60 }));
+  }
+  if (run !== 'saturation') {
+    console.log('== Realistic church');
+    await withService(
+      (service) => churchRun(service, { clients, seconds: seconds ?? 30 }),
+      realBibleEnvironment,
+    );
   }
 }
 

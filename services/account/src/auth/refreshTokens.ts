@@ -22,7 +22,29 @@ const hashToken = (token: string): string => createHash('sha256').update(token).
 
 /** Opaque refresh tokens, stored only as hashes, rotating within a family on each use. */
 export class RefreshTokens {
-  constructor(private readonly db: Db) {}
+  private readonly statements;
+
+  constructor(private readonly db: Db) {
+    // Prepared once: a session refresh runs four statements and preparing them cost more.
+    this.statements = {
+      byHash: db.prepare<[string], RefreshTokenRow>(
+        'SELECT * FROM refresh_tokens WHERE token_hash = ?',
+      ),
+      markUsed: db.prepare<[string, string]>(
+        'UPDATE refresh_tokens SET used_at = ? WHERE token_hash = ?',
+      ),
+      revokeOfUser: db.prepare<[string, string]>(
+        'UPDATE refresh_tokens SET revoked_at = ? WHERE user_id = ? AND revoked_at IS NULL',
+      ),
+      revokeFamily: db.prepare<[string, string]>(
+        'UPDATE refresh_tokens SET revoked_at = ? WHERE family_id = ? AND revoked_at IS NULL',
+      ),
+      insert: db.prepare<[string, string, string, number, string]>(
+        `INSERT INTO refresh_tokens (token_hash, user_id, family_id, session_version, expires_at)
+         VALUES (?, ?, ?, ?, ?)`,
+      ),
+    };
+  }
 
   /** Starts a new family (a new sign-in) and returns its first token. */
   issue(userId: string, sessionVersion: number): string {
@@ -35,9 +57,7 @@ export class RefreshTokens {
    */
   rotate(token: string, currentSessionVersion: (userId: string) => number | null): RefreshOutcome {
     return this.db.transaction((): RefreshOutcome => {
-      const row = this.db
-        .prepare<[string], RefreshTokenRow>('SELECT * FROM refresh_tokens WHERE token_hash = ?')
-        .get(hashToken(token));
+      const row = this.statements.byHash.get(hashToken(token));
       if (row === undefined) return { kind: 'unknown' };
       if (row.revoked_at !== null) return { kind: 'revoked' };
       if (row.used_at !== null) {
@@ -49,9 +69,7 @@ export class RefreshTokens {
         this.revokeFamily(row.family_id);
         return { kind: 'revoked' };
       }
-      this.db
-        .prepare('UPDATE refresh_tokens SET used_at = ? WHERE token_hash = ?')
-        .run(nowIso(), row.token_hash);
+      this.statements.markUsed.run(nowIso(), row.token_hash);
       const next = this.insert(row.user_id, row.family_id, row.session_version);
       return {
         kind: 'rotated',
@@ -64,42 +82,29 @@ export class RefreshTokens {
 
   /** Revokes the family of the given token, if it is one of this user's. */
   revokeFamilyOf(token: string, userId: string | null): void {
-    const row = this.db
-      .prepare<[string], RefreshTokenRow>('SELECT * FROM refresh_tokens WHERE token_hash = ?')
-      .get(hashToken(token));
+    const row = this.statements.byHash.get(hashToken(token));
     if (row !== undefined && (userId === null || row.user_id === userId)) {
       this.revokeFamily(row.family_id);
     }
   }
 
   revokeAllOfUser(userId: string): void {
-    this.db
-      .prepare('UPDATE refresh_tokens SET revoked_at = ? WHERE user_id = ? AND revoked_at IS NULL')
-      .run(nowIso(), userId);
+    this.statements.revokeOfUser.run(nowIso(), userId);
   }
 
   private revokeFamily(familyId: string): void {
-    this.db
-      .prepare(
-        'UPDATE refresh_tokens SET revoked_at = ? WHERE family_id = ? AND revoked_at IS NULL',
-      )
-      .run(nowIso(), familyId);
+    this.statements.revokeFamily.run(nowIso(), familyId);
   }
 
   private insert(userId: string, familyId: string, sessionVersion: number): string {
     const token = randomBytes(32).toString('base64url');
-    this.db
-      .prepare(
-        `INSERT INTO refresh_tokens (token_hash, user_id, family_id, session_version, expires_at)
-         VALUES (?, ?, ?, ?, ?)`,
-      )
-      .run(
-        hashToken(token),
-        userId,
-        familyId,
-        sessionVersion,
-        new Date(Date.now() + lifetimeMs).toISOString(),
-      );
+    this.statements.insert.run(
+      hashToken(token),
+      userId,
+      familyId,
+      sessionVersion,
+      new Date(Date.now() + lifetimeMs).toISOString(),
+    );
     return token;
   }
 }

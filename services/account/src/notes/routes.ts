@@ -51,12 +51,30 @@ function toNote(row: NoteRow) {
   };
 }
 
+/** Prepared once: preparing on every request cost more than running these statements. */
+function prepareNoteStatements(db: Db) {
+  return {
+    own: db.prepare<[string, string], NoteRow>('SELECT * FROM notes WHERE id = ? AND user_id = ?'),
+    ofUser: db.prepare<[string], NoteRow>(
+      'SELECT * FROM notes WHERE user_id = ? ORDER BY created_at DESC, rowid DESC',
+    ),
+    insert: db.prepare<[NoteRow]>(
+      `INSERT INTO notes (id, user_id, verse_ref, content, tags, is_shared, created_at, updated_at)
+       VALUES (@id, @user_id, @verse_ref, @content, @tags, @is_shared, @created_at, @updated_at)`,
+    ),
+    update: db.prepare<[NoteRow]>(
+      'UPDATE notes SET content = @content, tags = @tags, is_shared = @is_shared, updated_at = @updated_at WHERE id = @id',
+    ),
+    remove: db.prepare<[string]>('DELETE FROM notes WHERE id = ?'),
+  };
+}
+
 export function registerNoteRoutes(app: FastifyInstance, db: Db, sessions: Sessions): void {
+  const statements = prepareNoteStatements(db);
+
   const ownNote = (params: unknown, userId: string): NoteRow => {
     const { id } = parseInput(idParams, params);
-    const row = db
-      .prepare<[string, string], NoteRow>('SELECT * FROM notes WHERE id = ? AND user_id = ?')
-      .get(id, userId);
+    const row = statements.own.get(id, userId);
     // Someone else's note answers like a missing one: ids are not for probing.
     if (row === undefined) throw notFound('Note not found.');
     return row;
@@ -66,12 +84,7 @@ export function registerNoteRoutes(app: FastifyInstance, db: Db, sessions: Sessi
     notes.addHook('preHandler', sessions.requireUser);
 
     notes.get('/api/notes', (request) =>
-      db
-        .prepare<[string], NoteRow>(
-          'SELECT * FROM notes WHERE user_id = ? ORDER BY created_at DESC, rowid DESC',
-        )
-        .all(signedInUser(request).id)
-        .map(toNote),
+      statements.ofUser.all(signedInUser(request).id).map(toNote),
     );
 
     notes.post('/api/notes', (request, reply) => {
@@ -87,10 +100,7 @@ export function registerNoteRoutes(app: FastifyInstance, db: Db, sessions: Sessi
         created_at: now,
         updated_at: now,
       };
-      db.prepare(
-        `INSERT INTO notes (id, user_id, verse_ref, content, tags, is_shared, created_at, updated_at)
-         VALUES (@id, @user_id, @verse_ref, @content, @tags, @is_shared, @created_at, @updated_at)`,
-      ).run(row);
+      statements.insert.run(row);
       return reply.status(201).send(toNote(row));
     });
 
@@ -104,15 +114,13 @@ export function registerNoteRoutes(app: FastifyInstance, db: Db, sessions: Sessi
         is_shared: body.isShared ? 1 : 0,
         updated_at: nowIso(),
       };
-      db.prepare(
-        'UPDATE notes SET content = @content, tags = @tags, is_shared = @is_shared, updated_at = @updated_at WHERE id = @id',
-      ).run(row);
+      statements.update.run(row);
       return toNote(row);
     });
 
     notes.delete('/api/notes/:id', (request, reply) => {
       const note = ownNote(request.params, signedInUser(request).id);
-      db.prepare('DELETE FROM notes WHERE id = ?').run(note.id);
+      statements.remove.run(note.id);
       return reply.status(204).send();
     });
 

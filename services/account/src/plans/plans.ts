@@ -32,23 +32,60 @@ export interface NewDay {
   verseRefs: string[];
 }
 
-/** Storage of reading plans with their days and participants. */
+/** Storage of reading plans with their days and participants; statements prepared once. */
 export class PlanStore {
-  constructor(private readonly db: Db) {}
+  private readonly statements;
+
+  constructor(db: Db) {
+    this.statements = {
+      byId: db.prepare<[string], PlanRow>('SELECT * FROM plans WHERE id = ?'),
+      ofUser: db.prepare<[string, string], PlanRow>(
+        `SELECT * FROM plans WHERE created_by = ?
+           OR id IN (SELECT plan_id FROM plan_participants WHERE user_id = ?)
+         ORDER BY created_at DESC, rowid DESC`,
+      ),
+      insert: db.prepare<[PlanRow]>(
+        `INSERT INTO plans (id, title, description, status, is_public, created_by, created_at)
+         VALUES (@id, @title, @description, @status, @is_public, @created_by, @created_at)`,
+      ),
+      setStatus: db.prepare<[PlanStatus, string]>('UPDATE plans SET status = ? WHERE id = ?'),
+      remove: db.prepare<[string]>('DELETE FROM plans WHERE id = ?'),
+      dayCount: db.prepare<[string], { n: number }>(
+        'SELECT COUNT(*) AS n FROM plan_days WHERE plan_id = ?',
+      ),
+      hasDay: db.prepare<[string, number]>(
+        'SELECT 1 FROM plan_days WHERE plan_id = ? AND day_number = ?',
+      ),
+      addDay: db.prepare<[string, number, string, string]>(
+        'INSERT INTO plan_days (plan_id, day_number, title, verse_refs) VALUES (?, ?, ?, ?)',
+      ),
+      isParticipant: db.prepare<[string, string]>(
+        'SELECT 1 FROM plan_participants WHERE plan_id = ? AND user_id = ?',
+      ),
+      join: db.prepare<[string, string, string]>(
+        'INSERT OR IGNORE INTO plan_participants (plan_id, user_id, joined_at) VALUES (?, ?, ?)',
+      ),
+      recordProgress: db.prepare<[number, string, string]>(
+        'UPDATE plan_participants SET current_day = MAX(current_day, ?) WHERE plan_id = ? AND user_id = ?',
+      ),
+      days: db.prepare<[string], DayRow>(
+        'SELECT day_number, title, verse_refs FROM plan_days WHERE plan_id = ? ORDER BY day_number',
+      ),
+      participants: db.prepare<[string], ParticipantRow>(
+        `SELECT p.user_id, u.display_name, p.current_day, p.joined_at
+         FROM plan_participants p LEFT JOIN users u ON u.id = p.user_id
+         WHERE p.plan_id = ? ORDER BY p.joined_at, p.rowid`,
+      ),
+    };
+  }
 
   find(id: string): PlanRow | undefined {
-    return this.db.prepare<[string], PlanRow>('SELECT * FROM plans WHERE id = ?').get(id);
+    return this.statements.byId.get(id);
   }
 
   /** Plans the user owns or has joined, newest first. */
   listFor(userId: string): PlanRow[] {
-    return this.db
-      .prepare<[string, string], PlanRow>(
-        `SELECT * FROM plans WHERE created_by = ?
-           OR id IN (SELECT plan_id FROM plan_participants WHERE user_id = ?)
-         ORDER BY created_at DESC, rowid DESC`,
-      )
-      .all(userId, userId);
+    return this.statements.ofUser.all(userId, userId);
   }
 
   create(ownerId: string, title: string, description: string | null, isPublic: boolean): PlanRow {
@@ -61,83 +98,46 @@ export class PlanStore {
       created_by: ownerId,
       created_at: nowIso(),
     };
-    this.db
-      .prepare(
-        `INSERT INTO plans (id, title, description, status, is_public, created_by, created_at)
-         VALUES (@id, @title, @description, @status, @is_public, @created_by, @created_at)`,
-      )
-      .run(row);
+    this.statements.insert.run(row);
     return row;
   }
 
   setStatus(id: string, status: PlanStatus): void {
-    this.db.prepare('UPDATE plans SET status = ? WHERE id = ?').run(status, id);
+    this.statements.setStatus.run(status, id);
   }
 
   delete(id: string): void {
-    this.db.prepare('DELETE FROM plans WHERE id = ?').run(id);
+    this.statements.remove.run(id);
   }
 
   dayCount(planId: string): number {
-    return (
-      this.db
-        .prepare<[string], { n: number }>('SELECT COUNT(*) AS n FROM plan_days WHERE plan_id = ?')
-        .get(planId)?.n ?? 0
-    );
+    return this.statements.dayCount.get(planId)?.n ?? 0;
   }
 
   hasDay(planId: string, dayNumber: number): boolean {
-    return (
-      this.db
-        .prepare('SELECT 1 FROM plan_days WHERE plan_id = ? AND day_number = ?')
-        .get(planId, dayNumber) !== undefined
-    );
+    return this.statements.hasDay.get(planId, dayNumber) !== undefined;
   }
 
   addDay(planId: string, day: NewDay): void {
-    this.db
-      .prepare('INSERT INTO plan_days (plan_id, day_number, title, verse_refs) VALUES (?, ?, ?, ?)')
-      .run(planId, day.dayNumber, day.title, JSON.stringify(day.verseRefs));
+    this.statements.addDay.run(planId, day.dayNumber, day.title, JSON.stringify(day.verseRefs));
   }
 
   isParticipant(planId: string, userId: string): boolean {
-    return (
-      this.db
-        .prepare('SELECT 1 FROM plan_participants WHERE plan_id = ? AND user_id = ?')
-        .get(planId, userId) !== undefined
-    );
+    return this.statements.isParticipant.get(planId, userId) !== undefined;
   }
 
   join(planId: string, userId: string): void {
-    this.db
-      .prepare(
-        'INSERT OR IGNORE INTO plan_participants (plan_id, user_id, joined_at) VALUES (?, ?, ?)',
-      )
-      .run(planId, userId, nowIso());
+    this.statements.join.run(planId, userId, nowIso());
   }
 
   /** Progress only moves forward: marking an earlier day again changes nothing. */
   recordProgress(planId: string, userId: string, dayNumber: number): void {
-    this.db
-      .prepare(
-        'UPDATE plan_participants SET current_day = MAX(current_day, ?) WHERE plan_id = ? AND user_id = ?',
-      )
-      .run(dayNumber, planId, userId);
+    this.statements.recordProgress.run(dayNumber, planId, userId);
   }
 
   toRecord(plan: PlanRow) {
-    const days = this.db
-      .prepare<[string], DayRow>(
-        'SELECT day_number, title, verse_refs FROM plan_days WHERE plan_id = ? ORDER BY day_number',
-      )
-      .all(plan.id);
-    const participants = this.db
-      .prepare<[string], ParticipantRow>(
-        `SELECT p.user_id, u.display_name, p.current_day, p.joined_at
-         FROM plan_participants p LEFT JOIN users u ON u.id = p.user_id
-         WHERE p.plan_id = ? ORDER BY p.joined_at, p.rowid`,
-      )
-      .all(plan.id);
+    const days = this.statements.days.all(plan.id);
+    const participants = this.statements.participants.all(plan.id);
     return {
       id: plan.id,
       title: plan.title,
