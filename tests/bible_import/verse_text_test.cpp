@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"BreakAloneIsEmpty", brk + " \n ", ""},
                     TextCase{"ParagraphMarkGoes", "¶ For God so loved ¶the world", "For God so loved the world"},
                     TextCase{"UsfmMarkersGo", R"(the \nd LORD\+nd*, and \+nd JAH\+nd* hath)", "the LORD, and JAH hath"},
+                    // Only a backslash, an optional "+", lowercase letters, digits and "*" or a space
+                    // make a marker.
+                    TextCase{"UsfmLookalikesStay", R"(a\nd9a b \ND c \\nd d\w1 e\w1* f\+ g \nd)",
+                             R"(a\nd9a b \ND c \de f\+ g \nd)"},
                     TextCase{"WhitespaceCollapses", "  Many are\nthose\t\twho rise.  \n", "Many are those who rise."},
                     TextCase{"NonAsciiTextStays", "Yahweh’s law — “אֱלֹהִים”", "Yahweh’s law — “אֱלֹהִים”"}),
     describe);

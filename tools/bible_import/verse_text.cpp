@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <regex>
 #include <span>
 
 namespace kovalin::bible_import {
@@ -55,11 +54,34 @@ bool ends_with_any(std::string_view text, std::span<const std::string_view> mark
     return std::ranges::any_of(marks, [text](std::string_view mark) { return text.ends_with(mark); });
 }
 
+bool is_lower_ascii(char c) { return c >= 'a' && c <= 'z'; }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t skip_while(std::string_view text, std::size_t from, bool (*matches)(char)) {
+    while (from < text.size() && matches(text[from])) ++from;
+    return from;
+}
+
+// The length of the USFM character marker that starts `text`, or 0 when none does: a backslash, an
+// optional "+", letters, digits, then "*" for a closing marker or the one space an opening marker
+// owns ("\nd LORD\+nd*"). A linear scan: this runs on every verse of a module.
+std::size_t usfm_marker_length(std::string_view text) {
+    const std::size_t letters = text.starts_with("\\+") ? 2 : 1;
+    const std::size_t digits = skip_while(text, letters, is_lower_ascii);
+    if (digits == letters) return 0;
+    const std::size_t end = skip_while(text, digits, is_ascii_digit);
+    return end < text.size() && (text[end] == '*' || text[end] == ' ') ? end + 1 : 0;
+}
+
 std::string without_usfm_markers(std::string_view text) {
-    // An opening marker owns the one space after it ("\nd LORD"); a closing one ends in "*".
-    static const std::regex usfm_marker(R"(\\\+?[a-z]+[0-9]*(\*| ))");
-    if (text.find('\\') == std::string_view::npos) return std::string(text);
-    return std::regex_replace(std::string(text), usfm_marker, "");
+    std::string kept;
+    kept.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t marker = text[i] == '\\' ? usfm_marker_length(text.substr(i)) : 0;
+        if (marker == 0) kept += text[i++];
+        i += marker;
+    }
+    return kept;
 }
 
 }  // namespace
