@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -12,14 +13,17 @@
 #include "app/commands.hpp"
 #include "app/config.hpp"
 #include "app/context.hpp"
+#include "app/invite_link.hpp"
 #include "app/runtime_settings.hpp"
 #include "app/stack_thread.hpp"
 #include "app/startup.hpp"
 #include "app/update_settings.hpp"
 #include "commands/presenter_commands.hpp"
 #include "secrets/secret_store.hpp"
+#include "shell/app_data_dir.hpp"
 #include "shell/embedded_assets.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/single_instance.hpp"
 #include "update/installer.hpp"
 #include "update/transport.hpp"
 
@@ -32,6 +36,13 @@ bool has_flag(int argc, char** argv, std::string_view flag) {
     for (int index = 1; index < argc; ++index)
         if (argv[index] == flag) return true;
     return false;
+}
+
+kovalin::shell::gtk::BenchmarkExit benchmark_exit(int argc, char** argv) {
+    using kovalin::shell::gtk::BenchmarkExit;
+    if (has_flag(argc, argv, "--exit-after-first-screen")) return BenchmarkExit::FirstScreen;
+    if (has_flag(argc, argv, "--exit-after-first-load")) return BenchmarkExit::FirstLoad;
+    return BenchmarkExit::None;
 }
 
 std::optional<kovalin::app::AppContext> build_context(const kovalin::app::RuntimeSettings& settings) {
@@ -52,6 +63,30 @@ std::optional<kovalin::app::AppContext> build_context(const kovalin::app::Runtim
 
 const char* environment(const char* name) { return std::getenv(name); }
 
+using kovalin::shell::gtk::SingleInstance;
+
+// This launch, registered under its data directory's identity; null (after a warning) when that
+// fails, and the launch then simply runs on its own.
+std::unique_ptr<SingleInstance> register_instance() {
+    auto instance =
+        SingleInstance::register_identity(kovalin::shell::instance_identity(kovalin::app::identifier, environment));
+    if (instance) return std::move(*instance);
+    std::cerr << "Warning: invite links opened elsewhere will not reach this window: " << instance.error() << '\n';
+    return nullptr;
+}
+
+// True when the running instance took the link; otherwise this launch opens it itself.
+bool handed_over(const SingleInstance* instance, const std::optional<kovalin::app::InviteLink>& link) {
+    namespace app = kovalin::app;
+    if (instance == nullptr || app::route_launch(link, instance->another_instance_runs()) != app::LaunchRoute::HandOver)
+        return false;
+    const auto sent = instance->hand_over(link->text());
+    if (!sent)
+        std::cerr << "Warning: the running Kovalin did not take the invite link, opening it here: " << sent.error()
+                  << '\n';
+    return sent.has_value();
+}
+
 // After an update was renamed over the executable: start it in place of this process, with the
 // arguments this one had. /proc/self/exe would name the old, deleted image.
 [[noreturn]] void start_again(const kovalin::update::ProcessImage& image) {
@@ -67,6 +102,11 @@ const char* environment(const char* name) { return std::getenv(name); }
 
 int main(int argc, char** argv) {
     namespace app = kovalin::app;
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const auto link = app::invite_link_from_arguments(arguments, std::cerr);
+    auto instance = register_instance();
+    if (handed_over(instance.get(), link)) return 0;
+
     const auto process_image = kovalin::update::record_process_image();
     kovalin::update::initialise_transport();
     app::write_test_start_marker(environment);
@@ -83,7 +123,7 @@ int main(int argc, char** argv) {
         context->content_security_policy,
         app::build::use_dev_server ? std::optional<std::string>(app::build::dev_server_url) : std::nullopt,
         has_flag(argc, argv, "--automation"),
-        has_flag(argc, argv, "--exit-after-first-load"),
+        benchmark_exit(argc, argv),
         std::string(app::product_name),
         std::string(app::version),
         context->settings_script,
@@ -101,8 +141,11 @@ int main(int argc, char** argv) {
     (*shell)->set_window_permissions(app::window_permissions());
 
     auto& desktop = **shell;
-    desktop.run([&desktop, &state] {
-        if (auto created = desktop.create_window(app::main_window_options()); !created) {
+    if (instance)
+        instance->on_link(
+            [&desktop](const std::string& text) { app::open_handed_over_link(desktop, text, std::cerr); });
+    desktop.run([&desktop, &state, &link] {
+        if (auto created = desktop.create_window(app::main_window_options(link)); !created) {
             std::cerr << app::setup_failure_message(created.error()) << '\n';
             std::exit(EXIT_FAILURE);
         }
@@ -116,5 +159,6 @@ int main(int argc, char** argv) {
     // Windows are closed; the database and the web views go before the new image starts.
     state.database.reset();
     shell->reset();
+    instance.reset();  // the new image takes over the identity
     start_again(*process_image);
 }

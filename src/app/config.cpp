@@ -52,10 +52,10 @@ std::string content_security_policy(const RemoteHosts& hosts, const RuntimeSetti
            runtime_connect_sources(settings);
 }
 
-shell::WindowOptions main_window_options() {
+shell::WindowOptions main_window_options(const std::optional<InviteLink>& link) {
     shell::WindowOptions options;
     options.label = std::string(main_window_label);
-    options.url = "index.html";
+    options.url = link ? "index.html#" + link->route() : "index.html";
     options.title = std::string(product_name);
     options.inner_size = {1280, 800};
     options.min_inner_size = shell::LogicalSize{960, 640};

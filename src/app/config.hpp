@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/build_settings.hpp"
+#include "app/invite_link.hpp"
 #include "app/runtime_settings.hpp"
 #include "shell/window_operations.hpp"
 #include "shell/window_types.hpp"
@@ -28,7 +29,8 @@ struct RemoteHosts {
 [[nodiscard]] RemoteHosts build_remote_hosts();
 // connect-src also admits the services configured at start-up.
 [[nodiscard]] std::string content_security_policy(const RemoteHosts& hosts, const RuntimeSettings& settings = {});
-[[nodiscard]] shell::WindowOptions main_window_options();
+// Opens on the plan of `link` when Kovalin was started with an invite link.
+[[nodiscard]] shell::WindowOptions main_window_options(const std::optional<InviteLink>& link = std::nullopt);
 // What each window's page may ask of its own window: both may read their minimised state, follow
 // their resizes and list monitors; only the main window may drag, close or go full screen itself
 // (the host makes the display window full screen).

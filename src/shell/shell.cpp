@@ -45,10 +45,12 @@ CommandReply settle_once(std::string command, std::function<void(std::string)> r
     return [pending](CommandResult result) { pending->settle(result); };
 }
 
+// A value as a script literal; invalid UTF-8 becomes U+FFFD instead of throwing.
+std::string script_literal(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 std::string page_call(std::string_view function, const Json& first, const Json& second) {
-    return "window.__kovalinShell && window.__kovalinShell." + std::string(function) + "(" +
-           first.dump(-1, ' ', false, Json::error_handler_t::replace) + ", " +
-           second.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+    return "window.__kovalinShell && window.__kovalinShell." + std::string(function) + "(" + script_literal(first) +
+           ", " + script_literal(second) + ");";
 }
 
 }  // namespace
@@ -108,6 +110,12 @@ std::expected<bool, std::string> Shell::is_minimized(std::string_view label) con
 }
 std::expected<void, std::string> Shell::start_dragging(std::string_view label) {
     return and_then(require_window(label), [&] { return do_start_dragging(label); });
+}
+
+std::expected<void, std::string> Shell::show_route(std::string_view label, std::string_view route) {
+    return transform(require_window(label), [&] {
+        do_run_script(label, "location.hash = " + script_literal(Json("#" + std::string(route))) + ";", {});
+    });
 }
 
 std::optional<Monitor> Shell::primary_monitor() const {

@@ -86,6 +86,10 @@ public:
     // Lets the user move an undecorated window by dragging the page (pointer must be down).
     [[nodiscard]] std::expected<void, std::string> start_dragging(std::string_view label);
 
+    // Sends the window's page to `route` of the UI's router ("/plans/..."), as a link inside the app
+    // would.
+    [[nodiscard]] std::expected<void, std::string> show_route(std::string_view label, std::string_view route);
+
     [[nodiscard]] std::vector<Monitor> monitors() const { return do_monitors(); }
     [[nodiscard]] std::optional<Monitor> primary_monitor() const;
 

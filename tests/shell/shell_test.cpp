@@ -1,6 +1,9 @@
 #include "shell/shell.hpp"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include "shell/app_data_dir.hpp"
 #include "shell/event_names.hpp"
@@ -175,6 +178,13 @@ TEST_F(ShellRules, PrimaryMonitorComesFromTheMonitorList) {
     EXPECT_EQ(shell.primary_monitor()->position.x, 1920);
 }
 
+TEST_F(ShellRules, ShowRouteSetsTheHashOfOneWindowAsAStringLiteral) {
+    ASSERT_TRUE(shell.show_route("main", "/plans/a\"b"));
+    EXPECT_EQ(shell.scripts, std::vector<std::string>{"main\nlocation.hash = \"#/plans/a\\\"b\";"});
+    EXPECT_EQ(shell.show_route("ghost", "/plans/a").error(), "window not found: \"ghost\"");
+    EXPECT_EQ(shell.scripts.size(), 1u);
+}
+
 TEST(AppDataDir, FollowsXdgDataHomeThenHome) {
     struct Case {
         const char* data_home;
@@ -193,6 +203,27 @@ TEST(AppDataDir, FollowsXdgDataHomeThenHome) {
         else
             EXPECT_EQ(resolved.value(), c.expected);
     }
+}
+
+TEST(InstanceIdentity, IsSharedOnlyByLaunchesOfOneDataDirectory) {
+    const auto identity = [](const char* data_home, const char* home) {
+        return shell::instance_identity("app.kovalin.desktop", [=](const char* name) -> const char* {
+            return std::string_view(name) == "XDG_DATA_HOME" ? data_home : home;
+        });
+    };
+    // The default directory, however it is named, keeps the plain identifier.
+    for (const auto* data_home : {static_cast<const char*>(nullptr), "/home/u/.local/share", "/home/u/.local/share/",
+                                  "/home/u//.local/./share", "relative"})
+        EXPECT_EQ(identity(data_home, "/home/u"), "app.kovalin.desktop") << (data_home ? data_home : "unset");
+    EXPECT_EQ(identity(nullptr, nullptr), "app.kovalin.desktop");
+
+    const auto other = identity("/tmp/kovalin-a", "/home/u");
+    EXPECT_TRUE(std::regex_match(other, std::regex(R"(app\.kovalin\.desktop\.d[0-9a-f]{16})"))) << other;
+    EXPECT_TRUE(g_application_id_is_valid(other.c_str()));
+    EXPECT_EQ(identity("/tmp/kovalin-a/", "/home/u"), other);
+    EXPECT_EQ(identity("/tmp/kovalin-a", nullptr), other);
+    EXPECT_NE(identity("/tmp/kovalin-b", "/home/u"), other);
+    EXPECT_NE(identity("/home/v/.local/share", "/home/u"), identity("/home/u/.local/share", "/home/v"));
 }
 
 }  // namespace

@@ -27,4 +27,11 @@ struct GErrorFree {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
+struct GVariantUnref {
+    void operator()(GVariant* variant) const noexcept {
+        if (variant != nullptr) g_variant_unref(variant);
+    }
+};
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
 }  // namespace kovalin::shell::gtk
