@@ -48,6 +48,7 @@ export async function startAccountService(extraEnv = {}) {
   return { base, appEnvironment: serviceEnvironment(base), stop: () => child.kill() };
 }
 
+// Registers the account; answers the session the service started for it ({ accessToken, ... }).
 export async function register(service, account) {
   const response = await fetch(`${service.base}/api/auth/register`, {
     method: 'POST',
@@ -55,6 +56,7 @@ export async function register(service, account) {
     body: JSON.stringify(account),
   });
   if (!response.ok) throw new Error(`registration failed: ${response.status} ${await response.text()}`);
+  return response.json();
 }
 
 // A member who signed in on an earlier run, as the app caches them for offline use.
@@ -83,8 +85,13 @@ export async function reopenAsOfflineMember(session, user, hash) {
   );
 }
 
-export async function signInThroughForm(session, { email, password }) {
+export async function signInThroughForm(session, account) {
   await session.execute(`location.hash = '#/login'`);
+  await submitSignInForm(session, account);
+}
+
+// Signs in on the sign-in screen the page shows (or is about to show), keeping its redirect.
+export async function submitSignInForm(session, { email, password }) {
   await session.waitUntil('return !!document.querySelector("input[type=password]")', 'the sign-in form');
   await session.execute(
     `const set = (selector, value) => {
