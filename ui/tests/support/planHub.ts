@@ -169,6 +169,12 @@ export function recordEvents(hub: CollaborationHub, type: HubEventName): HubEven
   return seen
 }
 
-/** Reconnects run on the real retry schedule (0, 2 and 5 s, …): allow a few of them. */
+/**
+ * Reconnects run on the real retry schedule (0, 2, 5, 10 and 30 s): a restart usually lands in
+ * the first gaps, and the bound covers the longest one.
+ */
 export const eventuallyOnHub = <T>(read: () => T | Promise<T>) =>
-  expect.poll(read, { timeout: 20_000 })
+  expect.poll(read, { timeout: 35_000 })
+
+/** For tests that wait through a restart and the reconnect schedule. */
+export const HUB_TEST_TIMEOUT_MS = 90_000

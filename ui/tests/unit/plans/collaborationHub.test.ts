@@ -2,13 +2,31 @@
 import { HubConnectionState } from '@microsoft/signalr'
 import { describe, expect, it } from 'vitest'
 import { newAccount } from '../../e2e/accountService'
-import { eventuallyOnHub, nextEvent, recordEvents, usePlanOnHub } from '../../support/planHub'
+import {
+  eventuallyOnHub,
+  HUB_TEST_TIMEOUT_MS,
+  nextEvent,
+  recordEvents,
+  usePlanOnHub,
+} from '../../support/planHub'
 
 // The hub client against the real hub of the local account service, over WebSockets.
 
 const bed = usePlanOnHub()
 
-describe('collaboration hub client', { timeout: 30_000 }, () => {
+/**
+ * The owner's and the member's clients, both in the plan; the member signs in anew, so a
+ * test may end that session without touching the others.
+ */
+async function bothInPlan() {
+  const member = await bed.signIn(bed.member.account)
+  const ownerHub = bed.hubFor(bed.owner)
+  const memberHub = bed.hubFor(member)
+  await Promise.all([ownerHub.joinPlan(bed.planId), memberHub.joinPlan(bed.planId)])
+  return { member, ownerHub, memberHub }
+}
+
+describe('collaboration hub client', { timeout: HUB_TEST_TIMEOUT_MS }, () => {
   it('lets two members of a plan see each other join, share progress and leave', async () => {
     const { planId, member } = bed
     const ownerHub = bed.hubFor(bed.owner)
@@ -40,11 +58,7 @@ describe('collaboration hub client', { timeout: 30_000 }, () => {
 
   it('joins its plans again on a new connection after the hub closed the old one', async () => {
     const { planId } = bed
-    // Signing out below ends this session, so the member signs in anew for this test.
-    const member = await bed.signIn(bed.member.account)
-    const ownerHub = bed.hubFor(bed.owner)
-    const memberHub = bed.hubFor(member)
-    await Promise.all([ownerHub.joinPlan(planId), memberHub.joinPlan(planId)])
+    const { member, ownerHub, memberHub } = await bothInPlan()
 
     // Signing out everywhere makes the hub close the member's connection for good.
     const closed = nextEvent(ownerHub, 'UserLeft')
@@ -71,10 +85,7 @@ describe('collaboration hub client', { timeout: 30_000 }, () => {
 
   it('gets its connection back after the service restarts and is in its plan again', async () => {
     const { planId } = bed
-    const member = await bed.signIn(bed.member.account)
-    const ownerHub = bed.hubFor(bed.owner)
-    const memberHub = bed.hubFor(member)
-    await Promise.all([ownerHub.joinPlan(planId), memberHub.joinPlan(planId)])
+    const { member, ownerHub, memberHub } = await bothInPlan()
     const received = recordEvents(ownerHub, 'ProgressUpdated')
 
     await bed.service.stop()

@@ -1,7 +1,7 @@
 import { HubConnectionState } from '@microsoft/signalr'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import type { CollaborationHub } from '@/services/collaborationHub'
-import { eventuallyOnHub, usePlanOnHub } from '../../support/planHub'
+import { eventuallyOnHub, HUB_TEST_TIMEOUT_MS, usePlanOnHub } from '../../support/planHub'
 import { reissuedExpiringIn } from '../support/jwt'
 
 // The window's hub client renews a stale access token through the real account service
@@ -29,7 +29,7 @@ afterEach(async () => {
   localStorage.clear()
 })
 
-describe('hub access token', { timeout: 30_000 }, () => {
+describe('hub access token', { timeout: HUB_TEST_TIMEOUT_MS }, () => {
   it('is refused by the hub once expired', async () => {
     const session = await bed.signIn(bed.owner.account)
     const expired = { token: reissuedExpiringIn(session.token, SECRET, -60) }

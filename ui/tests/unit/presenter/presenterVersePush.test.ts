@@ -4,7 +4,13 @@ import { linkPresenterToHub } from '@/bootstrap'
 import type { CollaborationHub } from '@/services/collaborationHub'
 import { usePresenterStore } from '@/stores/presenter.store'
 import { verses } from '../../support/presenterSlides'
-import { eventuallyOnHub, nextEvent, recordEvents, usePlanOnHub } from '../../support/planHub'
+import {
+  eventuallyOnHub,
+  HUB_TEST_TIMEOUT_MS,
+  nextEvent,
+  recordEvents,
+  usePlanOnHub,
+} from '../../support/planHub'
 
 // The presenter store's live verse, wired as the app wires it at start-up, through the real
 // hub of the local account service to another member of the plan.
@@ -35,7 +41,7 @@ afterEach(() => {
   stores.splice(0).forEach((presenter) => presenter.$dispose())
 })
 
-describe('live verse on the collaboration hub', { timeout: 30_000 }, () => {
+describe('live verse on the collaboration hub', { timeout: HUB_TEST_TIMEOUT_MS }, () => {
   it("sends the slide's verse to the plan's members after a move", async () => {
     const memberHub = await memberListening()
     const presenter = presenterIn(OPERATOR_HASH, bed.hubFor(bed.owner))
