@@ -1,5 +1,7 @@
 // Baselines for the desktop benchmarks: a bare WebKitGTK window of the app's size.
 // - No flag (cold start): started the same way as the app, it quits when its first page has loaded.
+// - --first-screen (cold start): quits when its page marks its first frame, as the app's UI marks
+//   its first screen; --idle (memory) shows the same page and stays open until killed.
 // - --bridge-echo (bridge round trip): launched by WebKitWebDriver like the app; its "kovalin"
 //   script-message handler answers every message with the message itself.
 #include <gtk/gtk.h>
@@ -11,11 +13,11 @@ namespace {
 
 constexpr const char* bare_page = "<!doctype html><title>bare</title><p>bare</p>";
 
-GtkWidget* show_in_window(GtkWidget* view) {
+GtkWidget* show_in_window(GtkWidget* view, const char* page = bare_page) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
     gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), bare_page, "about:blank");
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, "about:blank");
     gtk_widget_show_all(window);
     return window;
 }
@@ -27,6 +29,24 @@ int run_cold_start() {
                      }),
                      nullptr);
     show_in_window(view);
+    gtk_main();
+    return 0;
+}
+
+// Like the app's UI: once the document has run, the next animation frame posts the mark.
+constexpr const char* first_screen_page =
+    "<!doctype html><title>bare</title><p>bare</p><script>requestAnimationFrame(() => "
+    "window.webkit.messageHandlers.kovalinFirstScreen?.postMessage(null))</script>";
+
+int run_first_screen(bool stay_open) {
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    if (!stay_open) {
+        g_signal_connect(manager, "script-message-received::kovalinFirstScreen", G_CALLBACK(gtk_main_quit), nullptr);
+        if (!webkit_user_content_manager_register_script_message_handler(manager, "kovalinFirstScreen")) return 1;
+    }
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, nullptr));
+    GtkWidget* window = show_in_window(view, first_screen_page);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_main();
     return 0;
 }
@@ -62,6 +82,8 @@ int run_bridge_echo() {
 
 int main(int argc, char** argv) {
     if (!gtk_init_check(nullptr, nullptr)) return 1;
-    if (argc > 1 && std::string_view(argv[1]) == "--bridge-echo") return run_bridge_echo();
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (mode == "--bridge-echo") return run_bridge_echo();
+    if (mode == "--first-screen" || mode == "--idle") return run_first_screen(mode == "--idle");
     return run_cold_start();
 }

@@ -15,6 +15,9 @@ namespace kovalin::shell::gtk {
 
 namespace {
 constexpr const char* message_handler_name = "kovalin";
+// The page posts here once its first screen is shown. Registered only in the first window of a
+// start-up benchmark, so normal runs expose nothing more to pages.
+constexpr const char* first_screen_handler_name = "kovalinFirstScreen";
 constexpr int icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
 }  // namespace
 
@@ -221,6 +224,20 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
     if (event == WEBKIT_LOAD_FINISHED) gtk_main_quit();
 }
 
+void quit_when_benchmark_reached(WebKitWebView* view, WebKitUserContentManager* manager, BenchmarkExit exit) {
+    switch (exit) {
+        case BenchmarkExit::None: break;
+        case BenchmarkExit::FirstLoad:
+            g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+            break;
+        case BenchmarkExit::FirstScreen:
+            g_signal_connect(manager, (std::string("script-message-received::") + first_screen_handler_name).c_str(),
+                             G_CALLBACK(gtk_main_quit), nullptr);
+            webkit_user_content_manager_register_script_message_handler(manager, first_screen_handler_name);
+            break;
+    }
+}
+
 std::string label_script(std::string_view label) {
     return "window.__KOVALIN_WINDOW_LABEL__ = " + Json(label).dump() + ";";
 }
@@ -391,8 +408,7 @@ std::expected<void, std::string> GtkShell::do_create_window(const WindowOptions&
 
     if (options_.automation && context_->automation_view == nullptr)
         context_->automation_view = GTK_WIDGET(native->view);
-    if (options_.exit_after_first_load && windows_.empty())
-        g_signal_connect(native->view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+    if (windows_.empty()) quit_when_benchmark_reached(native->view, manager, options_.benchmark_exit);
     webkit_web_view_load_uri(native->view, page_url(options.url).c_str());
     if (options.visible) {
         gtk_widget_show_all(window);

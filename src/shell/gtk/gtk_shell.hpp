@@ -19,13 +19,20 @@ using GdkMonitor = struct _GdkMonitor;
 
 namespace kovalin::shell::gtk {
 
+// Start-up benchmarks: how far the first window gets before the process quits by itself.
+enum class BenchmarkExit {
+    None,
+    FirstLoad,    // the page has loaded
+    FirstScreen,  // the page posted its first-screen mark
+};
+
 struct GtkShellOptions {
     std::string identifier;                 // names the per-user data directory
     std::span<const EmbeddedAsset> assets;  // the embedded UI
     std::string content_security_policy;
     std::optional<std::string> dev_server_url;  // load pages from here instead of the assets
     bool automation = false;                    // allow WebDriver to drive the windows
-    bool exit_after_first_load = false;         // start-up benchmarks: quit once the first page loaded
+    BenchmarkExit benchmark_exit = BenchmarkExit::None;
     std::string application_name;
     std::string application_version;
     std::string document_start_script;  // runs in every page before its own scripts (runtime settings)
