@@ -10,6 +10,9 @@ export default mergeConfig(
       restoreMocks: true,
       unstubGlobals: true,
       unstubEnvs: true,
+      // A test that imports a whole view pays for transforming it; on a busy two-core machine
+      // that alone can pass the default five seconds.
+      testTimeout: 30_000,
     },
   }),
 )
