@@ -1,30 +1,26 @@
 // The Bible reader in the desktop app with no account service and no Bible web service: every
 // verse comes from the offline Bibles in the local database, and highlights survive a restart.
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join, resolve } from 'node:path';
 import { offlineMember, reopenAsOfflineMember, unreachableServiceEnvironment } from './kovalin.mjs';
-import { Session, startDisplay, startDriver, temporaryDataHome } from './webdriver.mjs';
+import { Session, displayForTests, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const importer = resolve(process.env.KOVALIN_BIBLE_IMPORT ?? 'build/tools/bible_import/kovalin-bible-import');
 const dataHome = temporaryDataHome();
-let display;
+const desktop = displayForTests();
 let driver;
 
 before(async () => {
+  await desktop.ready();
   execFileSync(importer, ['--database', join(dataHome, 'app.kovalin.desktop', 'kovalin_local.db')], {
     stdio: 'ignore',
   });
-  display = await startDisplay();
   // Nothing listens at the service addresses: the session restores offline from the cached user.
-  driver = await startDriver(display.display, { XDG_DATA_HOME: dataHome, ...(await unreachableServiceEnvironment()) });
-});
-
-after(() => {
-  driver?.stop();
-  display?.stop();
+  driver = await startDriver(desktop.display, { XDG_DATA_HOME: dataHome, ...(await unreachableServiceEnvironment()) });
+  desktop.stopAfterwards(driver.stop);
 });
 
 // Launches the app and waits for its first screen, once the start-up session restore has settled.

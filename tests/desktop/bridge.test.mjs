@@ -1,30 +1,25 @@
 // The real desktop binary under Xvfb, driven by WebKitWebDriver: the page calls native commands
 // through the real bridge and reads their answers.
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, resolve } from 'node:path';
 import { invokeCommand, unreachableServiceEnvironment } from './kovalin.mjs';
-import { Session, sqlite, startDisplay, startDriver, temporaryDataHome } from './webdriver.mjs';
+import { Session, displayForTests, sqlite, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const dataHome = temporaryDataHome();
 const database = join(dataHome, 'app.kovalin.desktop', 'kovalin_local.db');
-let display;
-let driver;
+const desktop = displayForTests();
 let session;
 
 const invoke = (cmd, args) => invokeCommand(session, cmd, args);
 
 before(async () => {
-  display = await startDisplay();
-  driver = await startDriver(display.display, { XDG_DATA_HOME: dataHome, ...(await unreachableServiceEnvironment()) });
+  await desktop.ready();
+  const driver = await startDriver(desktop.display, { XDG_DATA_HOME: dataHome, ...(await unreachableServiceEnvironment()) });
+  desktop.stopAfterwards(driver.stop);
   session = await Session.open(driver.base, binary);
-});
-
-after(async () => {
-  await session?.close();
-  driver?.stop();
-  display?.stop();
+  desktop.stopAfterwards(() => session.close());
 });
 
 test('the main window shows the embedded UI with its label', async () => {

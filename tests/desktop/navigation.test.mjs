@@ -1,19 +1,18 @@
 // The main window stays on the app: foreign addresses never replace it, web links open in the
 // system browser, and the service addresses given at start-up reach the page and its policy.
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { freePort, Session, startDisplay, startDriver, temporaryDataHome } from './webdriver.mjs';
+import { displayForTests, freePort, Session, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const dataHome = temporaryDataHome();
 const configHome = temporaryDataHome();
 const openedLinks = join(temporaryDataHome(), 'opened-links.txt');
+const desktop = displayForTests();
 let serviceAddress;
-let display;
-let driver;
 let session;
 
 // A stand-in system browser: the desktop's handler for https links appends each address to a file.
@@ -27,22 +26,18 @@ function registerProbeBrowser() {
 }
 
 before(async () => {
+  await desktop.ready();
   registerProbeBrowser();
   serviceAddress = `http://127.0.0.1:${await freePort()}`;
-  display = await startDisplay();
-  driver = await startDriver(display.display, {
+  const driver = await startDriver(desktop.display, {
     XDG_DATA_HOME: dataHome,
     XDG_CONFIG_HOME: configHome,
     KOVALIN_API_BASE_URL: `${serviceAddress}/`,
     KOVALIN_BIBLE_API_BASE_URL: 'not an address',
   });
+  desktop.stopAfterwards(driver.stop);
   session = await Session.open(driver.base, binary);
-});
-
-after(async () => {
-  await session?.close();
-  driver?.stop();
-  display?.stop();
+  desktop.stopAfterwards(() => session.close());
 });
 
 const pageAddress = () => session.execute('return location.href');

@@ -1,7 +1,7 @@
 // The song library in the desktop app: the user's own songs and the language-pack songs already
 // presented stay usable after a restart with the song-pack host gone, a song never fetched says so
 // instead of presenting nothing, and a pack whose index fails can be downloaded again.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { resolve } from 'node:path';
@@ -14,35 +14,25 @@ import {
   startAccountService,
   unreachableServiceEnvironment,
 } from './kovalin.mjs';
-import { Session, startDisplay, startDriver, temporaryDataHome, waitFor } from './webdriver.mjs';
+import { Session, displayForTests, startDriver, temporaryDataHome, waitFor } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const samplePack = resolve('services/account/songpacks/sample');
 const store = (id) => `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('${id}')`;
 const CUSTOM_SONG = { title: 'Harvest Thanks', verse: 'We plough the fields\nand scatter', chorus: 'All good gifts\naround us' };
 
-let display;
-const stopAfterwards = [];
-
-before(async () => {
-  display = await startDisplay();
-});
-
-after(() => {
-  for (const stop of stopAfterwards.reverse()) stop();
-  display?.stop();
-});
+const desktop = displayForTests();
 
 // A WebKitWebDriver whose app gets `env`, on a fresh data home; stopped after the file's tests.
 async function driverWith(env) {
-  const driver = await startDriver(display.display, { XDG_DATA_HOME: temporaryDataHome(), ...env });
-  stopAfterwards.push(driver.stop);
+  const driver = await startDriver(desktop.display, { XDG_DATA_HOME: temporaryDataHome(), ...env });
+  desktop.stopAfterwards(driver.stop);
   return driver;
 }
 
 async function serviceWithSamplePack() {
   const service = await startAccountService({ KOVALIN_SONGPACK_DIR: samplePack });
-  stopAfterwards.push(service.stop);
+  desktop.stopAfterwards(service.stop);
   return service;
 }
 
@@ -62,7 +52,7 @@ async function startIndexHostFailingOnce(upstream) {
       .end(Buffer.from(await answer.arrayBuffer()));
   });
   await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
-  stopAfterwards.push(() => server.close());
+  desktop.stopAfterwards(() => server.close());
   return `http://127.0.0.1:${server.address().port}`;
 }
 

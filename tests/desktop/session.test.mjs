@@ -1,28 +1,23 @@
 // The signed-in session in the desktop app, against the real local account service: it survives a
 // restart through the system keyring, and the refresh token never reaches local storage.
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { resolve } from 'node:path';
 import { register, signInThroughForm, startAccountService } from './kovalin.mjs';
-import { Session, startDisplay, startDriver, temporaryDataHome } from './webdriver.mjs';
+import { Session, displayForTests, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const account = { email: 'phoebe@example.org', password: 'Cenchreae-Deacon-1', displayName: 'Phoebe' };
-let display;
+const desktop = displayForTests();
 let driver;
-let service;
 
 before(async () => {
-  service = await startAccountService();
+  await desktop.ready();
+  const service = await startAccountService();
+  desktop.stopAfterwards(service.stop);
   await register(service, account);
-  display = await startDisplay();
-  driver = await startDriver(display.display, { XDG_DATA_HOME: temporaryDataHome(), ...service.appEnvironment });
-});
-
-after(() => {
-  driver?.stop();
-  display?.stop();
-  service?.stop();
+  driver = await startDriver(desktop.display, { XDG_DATA_HOME: temporaryDataHome(), ...service.appEnvironment });
+  desktop.stopAfterwards(driver.stop);
 });
 
 const launch = () => Session.open(driver.base, binary);

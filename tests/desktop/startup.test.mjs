@@ -1,18 +1,13 @@
 // Start-up outcomes of the real binary: messages on standard error and exit statuses.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { startDisplay, temporaryDataHome } from './webdriver.mjs';
+import { displayForTests, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
-let display;
-
-before(async () => {
-  display = await startDisplay();
-});
-after(() => display?.stop());
+const desktop = displayForTests();
 
 function run(env, args = []) {
   const clean = { ...process.env };
@@ -31,7 +26,7 @@ test('without a display the application cannot be built: one line, exit status 0
 test('an uncreatable data directory is a fatal setup failure naming the step', () => {
   const blocker = join(temporaryDataHome(), 'blocker');
   writeFileSync(blocker, 'a file where a directory should be');
-  const result = run({ DISPLAY: display.display, XDG_DATA_HOME: blocker });
+  const result = run({ DISPLAY: desktop.display, XDG_DATA_HOME: blocker });
   assert.notEqual(result.status, 0);
   assert.match(
     result.stderr,
@@ -42,7 +37,7 @@ test('an uncreatable data directory is a fatal setup failure naming the step', (
 test('a normal start writes only the updater warning and keeps the database', () => {
   const dataHome = temporaryDataHome();
   mkdirSync(join(dataHome, 'app.kovalin.desktop'));
-  const first = run({ DISPLAY: display.display, XDG_DATA_HOME: dataHome }, ['--exit-after-first-load']);
+  const first = run({ DISPLAY: desktop.display, XDG_DATA_HOME: dataHome }, ['--exit-after-first-load']);
   assert.equal(first.status, 0);
   assert.match(first.stderr, /^Warning: updater plugin not available \(no pubkey configured\): [^\n]+\n$/);
   assert.ok(existsSync(join(dataHome, 'app.kovalin.desktop', 'kovalin_local.db')));

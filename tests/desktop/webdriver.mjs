@@ -50,18 +50,24 @@ export async function startDisplay() {
 }
 
 // One display for a test file: started before its tests; it and whatever the tests hand to
-// `stopAfterwards` are stopped after them.
+// `stopAfterwards` are stopped after them, latest first, each awaited (a WebDriver session must
+// close before its driver goes). Node 20 runs a file's top-level before hooks side by side, so a
+// hook of the file that needs the display awaits `ready()` first.
 export function displayForTests() {
+  let starting;
   let started;
   const stops = [];
-  before(async () => {
-    started = await startDisplay();
-  });
-  after(() => {
-    for (const stop of stops.reverse()) stop();
+  const ready = () =>
+    (starting ??= startDisplay().then((display) => {
+      started = display;
+    }));
+  before(ready);
+  after(async () => {
+    for (const stop of stops.reverse()) await stop();
     started?.stop();
   });
   return {
+    ready,
     get display() {
       return started.display;
     },
