@@ -18,6 +18,8 @@ const timedCallsScript = (call) => `
   const [calls, done] = arguments;
   const handler = window.webkit.messageHandlers.kovalin;
   const call = ${call};
+  // A blinking caret would repaint (in software under Xvfb) while the calls are timed.
+  document.activeElement?.blur();
   (async () => {
     const first = await call(handler);
     const start = performance.now();
