@@ -2,7 +2,7 @@
 // Xvfb and WebKitWebDriver, updates itself from the local update host over https on loopback.
 // Keys (minisign) and the host's CA (openssl) are made for this run only. The binary is built
 // once into build-update-e2e/ unless KOVALIN_UPDATE_TEST_BINARY names one.
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -22,12 +22,12 @@ import { join, resolve } from 'node:path';
 import { publishRelease, writeSignedManifest } from '../../scripts/update-manifest.mjs';
 import { startUpdateHost } from '../../tools/update-host/update-host.mjs';
 import { unreachableServiceEnvironment } from './kovalin.mjs';
-import { Session, startDisplay, startDriver, temporaryDataHome, waitFor } from './webdriver.mjs';
+import { Session, displayForTests, startDriver, temporaryDataHome, waitFor } from './webdriver.mjs';
 
 const channelId = 424242;
 const work = mkdtempSync(join(tmpdir(), 'kovalin-update-'));
+const desktop = displayForTests();
 let binary;
-let display;
 let host;
 let collector;
 let keys;
@@ -158,7 +158,7 @@ function starts(testCase) {
 
 // Starts the copy (or `launcher`, which runs it) under its own driver, pointed at the case's manifest.
 async function launch(testCase, launcher = testCase.executable) {
-  const driver = await startDriver(display.display, {
+  const driver = await startDriver(desktop.display, {
     XDG_DATA_HOME: temporaryDataHome(),
     ...(await unreachableServiceEnvironment()),
     KOVALIN_TEST_UPDATER_PUBKEY: keys.setting,
@@ -252,21 +252,19 @@ function assertUntouched(testCase, originalSha) {
 }
 
 before(async () => {
+  await desktop.ready();
   binary = testHookBinary();
   keys = makeKeys('release');
   strangerKeys = makeKeys('stranger');
   const certificates = makeCertificates();
   host = await startUpdateHost({ root: join(work, 'releases'), cert: certificates.cert, key: certificates.key });
+  desktop.stopAfterwards(() => host.close());
   host.ca = certificates.ca;
   collector = await startEventCollector();
-  display = await startDisplay();
-});
-
-after(async () => {
-  for (const app of running) stop(app);
-  await host?.close();
-  collector?.close();
-  display?.stop();
+  desktop.stopAfterwards(() => collector.close());
+  desktop.stopAfterwards(() => {
+    for (const app of running) stop(app);
+  });
 });
 
 test('an update installs with Started, Progress, Installing, Finished and restarts into the new build', async () => {
