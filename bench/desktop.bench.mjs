@@ -1,8 +1,9 @@
-// Desktop figures, each as a ratio against a bare WebKitGTK window started the same way:
+// Desktop figures, each as a ratio against a bare WebKitGTK window started the same way, with the
+// app's cache model (idle memory also against WebKit's default one):
 // - cold start to load-finished, and to the first screen (the app quits when its UI marks the first
 //   route's screen as mounted, the bare window when its page marks its first frame the same way);
 // - idle memory: total PSS of the process and every process below it (the WebKit web and network
-//   processes) a few seconds after start-up.
+//   processes) once it has settled after start-up.
 // The bridge round trip has its own benchmark, bridge.bench.mjs.
 import { spawn, spawnSync } from 'node:child_process';
 import { once } from 'node:events';
@@ -85,10 +86,13 @@ async function idleMemory(command, args, env) {
   }
 }
 
-function printRatio(what, app, baseline, unit, runs) {
+// The bare window takes the app's web-context settings (the cache model) unless a figure says otherwise.
+const bareLikeApp = ['--document-viewer'];
+
+function printRatio(what, app, baseline, unit, runs, baselineName = 'bare WebKitGTK') {
   const [ours, theirs] = [median(app), median(baseline)];
   console.log(
-    `${what}: Kovalin ${ours.toFixed(0)} ${unit}, bare WebKitGTK ${theirs.toFixed(0)} ${unit}, ratio ${(ours / theirs).toFixed(2)} (median of ${runs})`,
+    `${what}: Kovalin ${ours.toFixed(0)} ${unit}, ${baselineName} ${theirs.toFixed(0)} ${unit}, ratio ${(ours / theirs).toFixed(2)} (median of ${runs})`,
   );
 }
 
@@ -96,24 +100,33 @@ function compareColdStarts(env, what, appArgs, bareArgs) {
   const app = [];
   const baseline = [];
   for (let run = 0; run < coldStartRuns; run += 1) {
-    baseline.push(coldStartMs(bare, bareArgs, env));
+    baseline.push(coldStartMs(bare, [...bareArgs, ...bareLikeApp], env));
     app.push(coldStartMs(binary, appArgs, env));
   }
   printRatio(what, app, baseline, 'ms', coldStartRuns);
 }
 
 async function compareIdleMemory(env) {
-  const app = [];
-  const baseline = [];
+  const runs = { app: [], bare: [], bareDefaults: [] };
   for (let run = 0; run < memoryRuns; run += 1) {
-    baseline.push(await idleMemory(bare, ['--idle'], env));
-    app.push(await idleMemory(binary, [], env));
+    runs.bare.push(await idleMemory(bare, ['--idle', ...bareLikeApp], env));
+    runs.bareDefaults.push(await idleMemory(bare, ['--idle'], env));
+    runs.app.push(await idleMemory(binary, [], env));
   }
-  for (const kind of ['pss', 'private']) {
-    const figure = (runs) => runs.map((memory) => memory[kind]);
-    printRatio(`idle memory (total ${kind === 'pss' ? 'PSS' : 'private'})`, figure(app), figure(baseline), 'MiB', memoryRuns);
+  const baselines = [
+    ['bare WebKitGTK', runs.bare],
+    ['bare WebKitGTK with WebKit\'s default cache model', runs.bareDefaults],
+  ];
+  for (const [kind, label] of [
+    ['pss', 'total PSS'],
+    ['private', 'total private'],
+  ]) {
+    const figure = (memories) => memories.map((memory) => memory[kind]);
+    for (const [name, baseline] of baselines) {
+      printRatio(`idle memory (${label})`, figure(runs.app), figure(baseline), 'MiB', memoryRuns, name);
+    }
   }
-  console.log(`  counted: Kovalin ${app[0].names}; bare ${baseline[0].names}`);
+  console.log(`  counted: Kovalin ${runs.app[0].names}; bare ${runs.bare[0].names}`);
 }
 
 const display = await startDisplay();

@@ -34,11 +34,15 @@ test('an uncreatable data directory is a fatal setup failure naming the step', (
   );
 });
 
-test('a normal start writes only the updater warning and keeps the database', () => {
-  const dataHome = temporaryDataHome();
-  mkdirSync(join(dataHome, 'app.kovalin.desktop'));
-  const first = run({ DISPLAY: desktop.display, XDG_DATA_HOME: dataHome }, ['--exit-after-first-load']);
-  assert.equal(first.status, 0);
-  assert.match(first.stderr, /^Warning: updater plugin not available \(no pubkey configured\): [^\n]+\n$/);
-  assert.ok(existsSync(join(dataHome, 'app.kovalin.desktop', 'kovalin_local.db')));
-});
+// The benchmark exits end the run once the page has loaded, or once the UI marked its first screen
+// (a run whose mark never arrives hangs until the time-out and has no exit status).
+for (const benchmarkExit of ['--exit-after-first-load', '--exit-after-first-screen']) {
+  test(`a normal start writes only the updater warning and keeps the database (${benchmarkExit})`, () => {
+    const dataHome = temporaryDataHome();
+    mkdirSync(join(dataHome, 'app.kovalin.desktop'));
+    const first = run({ DISPLAY: desktop.display, XDG_DATA_HOME: dataHome }, [benchmarkExit]);
+    assert.equal(first.status, 0);
+    assert.match(first.stderr, /^Warning: updater plugin not available \(no pubkey configured\): [^\n]+\n$/);
+    assert.ok(existsSync(join(dataHome, 'app.kovalin.desktop', 'kovalin_local.db')));
+  });
+}

@@ -278,6 +278,9 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::create(GtkShellO
         data_manager.reset(webkit_website_data_manager_new(nullptr));
     shell->context_->web_context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     WebKitWebContext* web_context = shell->context_->web_context.get();
+    // One local document per window and no browsing history: caches sized for web browsing
+    // (back/forward pages, a large in-memory resource cache) would only hold memory.
+    webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(web_context, std::string(app_scheme).c_str(), on_scheme_request,
                                            &shell->assets_, nullptr);
     GdkDisplay* display = gdk_display_get_default();
