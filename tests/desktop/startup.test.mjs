@@ -13,8 +13,11 @@ function run(env, args = []) {
   const clean = { ...process.env };
   delete clean.DISPLAY;
   delete clean.WAYLAND_DISPLAY;
-  // NO_AT_BRIDGE: the accessibility bus's own warnings on a bare test session are not the app's output.
-  return spawnSync(binary, args, { env: { ...clean, NO_AT_BRIDGE: '1', ...env }, encoding: 'utf8', timeout: 60000 });
+  // The accessibility bus's own warnings on a bare test session are not the app's output: GTK's
+  // bridge is off, and an empty bus address keeps the web process from connecting (on a busy
+  // machine that connection sometimes failed with a warning).
+  const accessibilityOff = { NO_AT_BRIDGE: '1', WEBKIT_A11Y_BUS_ADDRESS: '' };
+  return spawnSync(binary, args, { env: { ...clean, ...accessibilityOff, ...env }, encoding: 'utf8', timeout: 60000 });
 }
 
 test('without a display the application cannot be built: one line, exit status 0', () => {
