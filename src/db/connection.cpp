@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <map>
 
 namespace kovalin::db {
 
@@ -16,7 +17,42 @@ std::string message_of(sqlite3* connection) {
 }  // namespace
 
 void ConnectionCloser::operator()(sqlite3* connection) const noexcept { sqlite3_close_v2(connection); }
-void StatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
+// Idle prepared statements by SQL text; several of one text exist while several run at once.
+class StatementCache {
+public:
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() {
+        for (auto& [sql, statement] : idle_) sqlite3_finalize(statement);
+    }
+
+    sqlite3_stmt* take(std::string_view sql) {
+        const auto found = idle_.find(sql);
+        if (found == idle_.end()) return nullptr;
+        sqlite3_stmt* statement = found->second;
+        idle_.erase(found);
+        return statement;
+    }
+    void give_back(const std::string& sql, sqlite3_stmt* statement) noexcept {
+        // A statement left mid-way would hold its read transaction open.
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        try {
+            idle_.emplace(sql, statement);
+        } catch (...) {  // out of memory: it is prepared again next time
+            sqlite3_finalize(statement);
+        }
+    }
+
+private:
+    std::multimap<std::string, sqlite3_stmt*, std::less<>> idle_;
+};
+
+void StatementRecycler::operator()(sqlite3_stmt* statement) const noexcept {
+    if (cache != nullptr) return cache->give_back(sql, statement);
+    sqlite3_finalize(statement);
+}
 
 Statement& Statement::bind(int index, std::string_view text) {
     if (!bind_error_ && sqlite3_bind_text64(statement_.get(), index, text.data(), text.size(), SQLITE_TRANSIENT,
@@ -108,12 +144,18 @@ std::expected<void, std::string> Connection::execute_batch(const char* sql) {
     return std::unexpected(text);
 }
 
+Connection::Connection(sqlite3* connection)
+    : connection_(connection), statements_(std::make_unique<StatementCache>()) {}
+Connection::Connection(Connection&& other) noexcept = default;
+Connection& Connection::operator=(Connection&& other) noexcept = default;
+Connection::~Connection() = default;
+
 std::expected<Statement, std::string> Connection::prepare(std::string_view sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection_.get(), sql.data(), static_cast<int>(sql.size()), &statement, nullptr) !=
-        SQLITE_OK)
+    sqlite3_stmt* statement = statements_->take(sql);
+    if (statement == nullptr && sqlite3_prepare_v3(connection_.get(), sql.data(), static_cast<int>(sql.size()),
+                                                   SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
         return std::unexpected(last_error());
-    return Statement(connection_.get(), statement);
+    return Statement(connection_.get(), statement, StatementRecycler{statements_.get(), std::string(sql)});
 }
 
 std::string Connection::last_error() const { return message_of(connection_.get()); }

@@ -20,7 +20,12 @@ namespace kovalin::db {
 struct ConnectionCloser {
     void operator()(sqlite3* connection) const noexcept;
 };
-struct StatementFinalizer {
+class StatementCache;
+// Hands a finished statement back to its connection's cache, reset and unbound, for the next
+// prepare of the same SQL text.
+struct StatementRecycler {
+    StatementCache* cache = nullptr;
+    std::string sql;
     void operator()(sqlite3_stmt* statement) const noexcept;
 };
 
@@ -43,11 +48,12 @@ public:
 
 private:
     friend class Connection;
-    Statement(sqlite3* connection, sqlite3_stmt* statement) : connection_(connection), statement_(statement) {}
+    Statement(sqlite3* connection, sqlite3_stmt* statement, StatementRecycler recycler)
+        : connection_(connection), statement_(statement, std::move(recycler)) {}
     [[nodiscard]] std::string column_name(int index) const;
 
     sqlite3* connection_;  // not owned: the Connection outlives its statements
-    std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement_;
+    std::unique_ptr<sqlite3_stmt, StatementRecycler> statement_;
     std::optional<std::string> bind_error_;
 };
 
@@ -72,15 +78,23 @@ public:
     // Opens read-write, creating the file if absent; URI names allowed; no SQLite-level mutex
     // (callers serialise); busy timeout 5000 ms.
     [[nodiscard]] static std::expected<Connection, std::string> open(const std::filesystem::path& file);
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    ~Connection();
 
     [[nodiscard]] std::expected<void, std::string> execute_batch(const char* sql);
+    // Statements are kept once prepared and handed out again for the same SQL text: parsing and
+    // planning cost more than running the small queries the commands make.
     [[nodiscard]] std::expected<Statement, std::string> prepare(std::string_view sql);
     [[nodiscard]] std::string last_error() const;
     [[nodiscard]] sqlite3* raw() const noexcept { return connection_.get(); }
 
 private:
-    explicit Connection(sqlite3* connection) : connection_(connection) {}
+    explicit Connection(sqlite3* connection);
     std::unique_ptr<sqlite3, ConnectionCloser> connection_;
+    // On the heap so that statements keep finding it when the connection moves; declared after the
+    // connection, so its statements are finalized before the connection closes.
+    std::unique_ptr<StatementCache> statements_;
 };
 
 // Rolls back in its destructor unless commit() succeeded.
