@@ -11,9 +11,14 @@ namespace kovalin::shell {
 
 namespace {
 
+// A value as a script literal; invalid UTF-8 becomes U+FFFD instead of throwing.
+std::string script_literal(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// Written around the result's own text: a reply object would first copy the whole result (up to
+// 200 verses) only to print it.
 std::string reply_text(const CommandResult& result) {
-    Json reply = result ? Json{{"ok", true}, {"value", *result}} : Json{{"ok", false}, {"error", result.error()}};
-    return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (result) return R"({"ok":true,"value":)" + script_literal(*result) + "}";
+    return R"({"ok":false,"error":)" + script_literal(Json(result.error())) + "}";
 }
 
 std::expected<void, std::string> check_event_name(std::string_view event) {
@@ -44,9 +49,6 @@ CommandReply settle_once(std::string command, std::function<void(std::string)> r
     auto pending = std::make_shared<Pending>(std::move(command), std::move(reply));
     return [pending](CommandResult result) { pending->settle(result); };
 }
-
-// A value as a script literal; invalid UTF-8 becomes U+FFFD instead of throwing.
-std::string script_literal(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::string page_call(std::string_view function, const Json& first, const Json& second) {
     return "window.__kovalinShell && window.__kovalinShell." + std::string(function) + "(" + script_literal(first) +
