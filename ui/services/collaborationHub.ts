@@ -1,9 +1,4 @@
-import {
-  HubConnectionBuilder,
-  HubConnectionState,
-  LogLevel,
-  type HubConnection,
-} from '@microsoft/signalr'
+import type { HubConnection, HubConnectionState } from '@microsoft/signalr'
 import { apiBaseUrl } from '@/settings'
 import { isAccessTokenValid } from './accessToken'
 import { renewSession } from './apiClient'
@@ -33,6 +28,12 @@ export interface CollaborationHubOptions {
   /** Asked anew for every connection attempt, reconnects included. */
   accessToken: () => Promise<string>
 }
+
+// The protocol library is fetched with the first connection: most sessions never open one, and
+// start-up should not parse it. Its state names are known before it loads.
+const loadProtocol = () => import('@microsoft/signalr')
+const DISCONNECTED = 'Disconnected' as HubConnectionState.Disconnected
+const CONNECTED = 'Connected' as HubConnectionState.Connected
 
 // A token this close to its end would expire while the socket is being opened.
 const TOKEN_MARGIN_MS = 30000
@@ -70,7 +71,8 @@ export function createCollaborationHub({ url, accessToken }: CollaborationHubOpt
     )
   }
 
-  function build(): HubConnection {
+  async function build(): Promise<HubConnection> {
+    const { HubConnectionBuilder, LogLevel } = await loadProtocol()
     const built = new HubConnectionBuilder()
       .withUrl(url, { accessTokenFactory: accessToken })
       .withAutomaticReconnect(RECONNECT_DELAYS_MS)
@@ -85,7 +87,7 @@ export function createCollaborationHub({ url, accessToken }: CollaborationHubOpt
     const previous = connection
     connection = null
     await previous?.stop().catch(() => undefined)
-    const next = build()
+    const next = await build()
     connection = next
     await next.start()
     // The hub forgets a closed connection's groups: a new one joins them again.
@@ -95,7 +97,7 @@ export function createCollaborationHub({ url, accessToken }: CollaborationHubOpt
 
   function connect(): Promise<HubConnection> {
     if (starting) return starting
-    if (connection?.state === HubConnectionState.Connected) return Promise.resolve(connection)
+    if (connection?.state === CONNECTED) return Promise.resolve(connection)
     const start = startNew().finally(() => {
       if (starting === start) starting = null
     })
@@ -150,7 +152,7 @@ export function createCollaborationHub({ url, accessToken }: CollaborationHubOpt
       return () => handlers.delete(handler)
     },
     /** The protocol's state of the current connection, for tests and diagnostics. */
-    state: () => connection?.state ?? HubConnectionState.Disconnected,
+    state: () => connection?.state ?? DISCONNECTED,
   }
 }
 
