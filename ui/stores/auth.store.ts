@@ -11,11 +11,9 @@ import { isNetworkError, responseStatus, serviceErrorDescription } from '@/servi
 import { tokenStore } from '@/services/tokenStore'
 import type { AuthResponse, User } from '@/services/user'
 import { liveRef } from '@/utils/liveRef'
-import { useCommunityStore } from './community.store'
-import { useNotesStore } from './notes.store'
-import { usePlansStore } from './plans.store'
 import { useVerseAnnotationsStore } from './verseAnnotations.store'
 import { forgetOfflineUser, readOfflineUser, writeOfflineUser } from './offlineUserCache'
+import { useSignOutResets } from './signOutResets.store'
 
 const DASHBOARD: RouteLocationRaw = { name: 'dashboard' }
 const SIGN_OUT_UNCONFIRMED = { reason: 'sign-out-unconfirmed' }
@@ -75,9 +73,7 @@ export const useAuthStore = defineStore('auth', () => {
     forgetOfflineUser()
     await tokenStore.clear()
     void collaborationHub.disconnect()
-    usePlansStore().reset()
-    useCommunityStore().reset()
-    useNotesStore().reset()
+    useSignOutResets().resetAll()
     const annotations = useVerseAnnotationsStore()
     annotations.reset()
     annotations.useScope(null)

@@ -3,6 +3,7 @@ import { computed, ref, type Ref } from 'vue'
 import { isOffline } from '@/env'
 import { communityService } from '@/services/community.service'
 import type { CommunityFeed, CommunityPost, PostBody } from '@/utils/communityPost'
+import { useSignOutResets } from './signOutResets.store'
 
 const FEED_CACHE_MS = 120000
 
@@ -157,6 +158,8 @@ export const useCommunityStore = defineStore('community', () => {
     error.value = null
     invalidate()
   }
+
+  useSignOutResets().join(reset)
 
   return {
     everyonePosts,

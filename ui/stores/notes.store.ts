@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { isOffline } from '@/env'
 import { notesService, type NewNote, type Note, type NoteChanges } from '@/services/notes.service'
+import { useSignOutResets } from './signOutResets.store'
 
 export type { Note } from '@/services/notes.service'
 
@@ -87,6 +88,8 @@ export const useNotesStore = defineStore('notes', () => {
     error.value = null
     loadedAt = 0
   }
+
+  useSignOutResets().join(reset)
 
   return {
     notes,

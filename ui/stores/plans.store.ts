@@ -4,6 +4,7 @@ import { responseStatus, serviceErrorText } from '@/services/serviceErrors'
 import { plansService, type NewPlan, type NewPlanDay, type Plan } from '@/services/plans.service'
 import { createLatestRequest } from '@/utils/latestRequest'
 import { nextDayNumber } from '@/utils/planProgress'
+import { useSignOutResets } from './signOutResets.store'
 
 export type { Plan, PlanDay, PlanParticipant } from '@/services/plans.service'
 
@@ -182,6 +183,8 @@ export const usePlansStore = defineStore('plans', () => {
     error.value = null
     loadedAt = 0
   }
+
+  useSignOutResets().join(reset)
 
   return {
     plans,

@@ -240,6 +240,37 @@ describe('sign-in', () => {
   })
 })
 
+describe('sign-out reset', () => {
+  const userDataStores = [
+    ['plans', async () => (await import('@/stores/plans.store')).usePlansStore(), 'plans'],
+    ['notes', async () => (await import('@/stores/notes.store')).useNotesStore(), 'notes'],
+    [
+      'community',
+      async () => (await import('@/stores/community.store')).useCommunityStore(),
+      'everyonePosts',
+    ],
+  ] as const
+
+  it.each(userDataStores)('empties the %s store once it was used', async (id, use, list) => {
+    server.route('POST', '/api/auth/logout', () => ({ status: 204 }))
+    app.auth.acceptRefreshedSession(memberUser)
+    await use()
+    const state = () => app.pinia.state.value[id] as Record<string, unknown>
+    state()[list] = [{ id: 'held-by-the-previous-user' }]
+    await app.auth.logout()
+    expect(state()[list]).toEqual([])
+  })
+
+  it('creates none of them when they were never used', async () => {
+    server.route('POST', '/api/auth/logout', () => ({ status: 204 }))
+    app.auth.acceptRefreshedSession(memberUser)
+    await app.auth.logout()
+    const created = Object.keys(app.pinia.state.value)
+    expect(userDataStores.filter(([id]) => created.includes(id))).toEqual([])
+    expect(created).toContain('auth')
+  })
+})
+
 describe('session expiry and profile changes', () => {
   it('online, an expired session signs out with the notice', async () => {
     await arrange({ marker: true, cache: true })
