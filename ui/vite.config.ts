@@ -1,13 +1,14 @@
 import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
+import { startupChunkGuard } from './build/startupChunkGuard'
 
 const uiRoot = fileURLToPath(new URL('.', import.meta.url))
 
 export default defineConfig({
   root: uiRoot,
   base: '/',
-  plugins: [vue()],
+  plugins: [vue(), startupChunkGuard()],
   resolve: {
     alias: { '@': uiRoot },
   },
