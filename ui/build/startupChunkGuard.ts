@@ -33,12 +33,14 @@ export const ON_DEMAND_MODULES: readonly OnDemandRule[] = [
 
 /** The chunks the document loads before its first screen: the entries and what they import statically. */
 export function startupChunks(bundle: Record<string, BuiltOutput>): string[] {
-  const chunks = Object.values(bundle).filter((output) => output.type === 'chunk')
-  const loaded = chunks.filter((chunk) => chunk.isEntry).map((chunk) => chunk.fileName)
-  for (let index = 0; index < loaded.length; index += 1) {
-    const chunk = chunks.find((candidate) => candidate.fileName === loaded[index])
-    for (const imported of chunk?.imports ?? [])
-      if (!loaded.includes(imported)) loaded.push(imported)
+  const loaded = Object.values(bundle)
+    .filter((output) => output.type === 'chunk' && output.isEntry)
+    .map((entry) => entry.fileName)
+  // The loop also visits the chunks it appends.
+  for (const fileName of loaded) {
+    const chunk = bundle[fileName]
+    if (chunk?.type !== 'chunk') continue
+    for (const imported of chunk.imports) if (!loaded.includes(imported)) loaded.push(imported)
   }
   return loaded
 }
