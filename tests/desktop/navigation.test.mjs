@@ -38,6 +38,8 @@ before(async () => {
   desktop.stopAfterwards(driver.stop);
   session = await Session.open(driver.base, binary);
   desktop.stopAfterwards(() => session.close());
+  // Nobody is signed in: the router sends the page to sign-in, which is the address every test compares.
+  await session.waitUntil('return location.hash.startsWith("#/login")', 'the sign-in screen');
 });
 
 const pageAddress = () => session.execute('return location.href');
