@@ -10,6 +10,7 @@
 
 #include "bible_import/importer.hpp"
 #include "db/bible_queries.hpp"
+#include "db/schema.hpp"
 #include "db/verse_search_index.hpp"
 #include "median_timing.hpp"
 #include "support/temp_database.hpp"
@@ -54,7 +55,7 @@ double class_median(db::Connection& connection, const QueryClass& queries, Searc
 }
 
 int run(const std::filesystem::path& database) {
-    auto connection = db::Connection::open(database);
+    auto connection = db::open_local_database(database);
     if (!connection) return fail(connection.error());
     auto current = db::verse_search_index_is_current(*connection);
     std::printf("search index current: %s\n", current && *current ? "yes" : "no");

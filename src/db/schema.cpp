@@ -7,6 +7,9 @@ constexpr const char* schema_batch = R"sql(
 PRAGMA journal_mode = WAL;
 PRAGMA foreign_keys = ON;
 PRAGMA synchronous = NORMAL;
+-- Reads map the file instead of copying pages through a 2 MiB cache: a search over both Bibles'
+-- text index touched far more than that and read the file again on every query.
+PRAGMA mmap_size = 268435456;
 
 CREATE TABLE IF NOT EXISTS local_notes (
     id TEXT PRIMARY KEY NOT NULL,
