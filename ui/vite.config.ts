@@ -1,7 +1,7 @@
 import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
-import { startupChunkGuard } from './build/startupChunkGuard'
+import { startupChunkGuard } from './build/startupChunkGuard.ts'
 
 const uiRoot = fileURLToPath(new URL('.', import.meta.url))
 
