@@ -18,6 +18,9 @@ import {
 import { router } from './router'
 import { collaborationHub } from './services/collaborationHub'
 import { usePresenterStore } from './stores/presenter.store'
+// Sign-in is the first screen of every start without a session: imported here, it ships in
+// the start-up chunk, and its route's lazy import resolves without a further fetch.
+import './views/LoginView.vue'
 
 applyDocumentRootMarkers()
 

@@ -18,6 +18,14 @@ export default defineConfig({
     // The desktop host forbids inline scripts; keep every asset a real file.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    rollupOptions: {
+      onLog(level, log, handler) {
+        // main.ts imports the sign-in screen on purpose, to ship it in the start-up chunk.
+        if (log.code === 'INEFFECTIVE_DYNAMIC_IMPORT' && log.message.includes('LoginView.vue'))
+          return
+        handler(level, log)
+      },
+    },
   },
   server: {
     host: '127.0.0.1',

@@ -23,7 +23,14 @@ export const ON_DEMAND_MODULES: readonly OnDemandRule[] = [
     pattern: /\/node_modules\/@microsoft\/signalr\//,
     why: 'the hub client loads SignalR on its first connection',
   },
-  { pattern: /\/ui\/views\/[^/]+\.vue$/, why: 'each screen loads when it is first opened' },
+  {
+    pattern: /\/node_modules\/axios\//,
+    why: 'the HTTP client loads with the first request to the account service',
+  },
+  {
+    pattern: /\/ui\/views\/(?!LoginView\.vue$)[^/]+\.vue$/,
+    why: 'each screen loads when it is first opened (sign-in, the first screen of a start without a session, excepted)',
+  },
   {
     pattern:
       /\/ui\/stores\/(bible|biblePreferences|calendar|community|languageSongs|notations|notes|plans|songs)\.store\.ts$/,

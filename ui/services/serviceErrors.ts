@@ -1,12 +1,20 @@
-import { isAxiosError } from 'axios'
 import { isOffline } from '@/env'
 
 const NETWORK_ERROR_CODES = new Set(['ERR_NETWORK', 'ECONNABORTED'])
 
 interface ClientFailure {
-  response?: unknown
+  isAxiosError?: unknown
+  response?: { status?: number; data?: unknown }
   request?: unknown
   code?: unknown
+}
+
+// The HTTP library marks its failures so; checked here without importing it, since it loads
+// only with the first request and these checks run on every screen.
+function isClientFailure(error: unknown): error is ClientFailure {
+  return (
+    typeof error === 'object' && error !== null && (error as ClientFailure).isAxiosError === true
+  )
 }
 
 /** True when a failure means the service could not be reached (no answer, time-out, offline). */
@@ -20,7 +28,7 @@ export function isNetworkError(error: unknown): boolean {
 }
 
 function responseBody(error: unknown): Record<string, unknown> | null {
-  if (!isAxiosError(error)) return null
+  if (!isClientFailure(error)) return null
   const body: unknown = error.response?.data
   return typeof body === 'object' && body !== null && !Array.isArray(body)
     ? (body as Record<string, unknown>)
@@ -41,5 +49,5 @@ export function serviceErrorText(error: unknown): string | null {
 
 /** HTTP status of a failure that got an answer, else null. */
 export function responseStatus(error: unknown): number | null {
-  return isAxiosError(error) ? (error.response?.status ?? null) : null
+  return isClientFailure(error) ? (error.response?.status ?? null) : null
 }

@@ -27,6 +27,8 @@ function bundleOf(...outputs: BuiltOutput[]): Record<string, BuiltOutput> {
 const signalr = '/repo/ui/node_modules/@microsoft/signalr/dist/esm/HubConnection.js'
 const plansStore = '/repo/ui/stores/plans.store.ts'
 const loginView = '/repo/ui/views/LoginView.vue'
+const dashboardView = '/repo/ui/views/DashboardView.vue'
+const axios = '/repo/ui/node_modules/axios/lib/axios.js'
 
 describe('start-up chunk guard', () => {
   it('follows static imports from the entries, never dynamic-only chunks', () => {
@@ -59,10 +61,11 @@ describe('start-up chunk guard', () => {
     ],
     [
       'a view with Windows separators',
-      bundleOf(chunk('index.js', [loginView.replaceAll('/', '\\')], [], true)),
-      loginView.replaceAll('/', '\\'),
+      bundleOf(chunk('index.js', [dashboardView.replaceAll('/', '\\')], [], true)),
+      dashboardView.replaceAll('/', '\\'),
       'index.js',
     ],
+    ['the HTTP client', bundleOf(chunk('index.js', [axios], [], true)), axios, 'index.js'],
   ])('reports %s', (_case, bundle, module, chunkName) => {
     const found = onDemandModulesAtStartup(bundle)
     expect(found).toHaveLength(1)
@@ -70,16 +73,17 @@ describe('start-up chunk guard', () => {
     expect(found[0]).toContain(`start-up chunk ${chunkName}`)
   })
 
-  it('passes on-demand modules that only load later, and start-up stores that belong there', () => {
+  it('passes on-demand modules that only load later, and start-up modules that belong there', () => {
     const bundle = bundleOf(
       chunk(
         'index.js',
-        ['/repo/ui/stores/auth.store.ts', '/repo/ui/stores/presenter.store.ts'],
+        ['/repo/ui/stores/auth.store.ts', '/repo/ui/stores/presenter.store.ts', loginView],
         [],
         true,
       ),
       chunk('collaborationHub.js', [signalr]),
-      chunk('LoginView.js', [loginView]),
+      chunk('DashboardView.js', [dashboardView]),
+      chunk('httpTransport.js', [axios]),
       chunk('PlansView.js', [plansStore]),
     )
     expect(onDemandModulesAtStartup(bundle)).toEqual([])
