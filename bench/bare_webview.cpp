@@ -2,7 +2,7 @@
 // - No flag (cold start): started the same way as the app, it quits when its first page has loaded.
 // - --first-screen (cold start): quits when its page marks its first frame, as the app's UI marks
 //   its first screen; --idle (memory) shows the same page and stays open until killed. With
-//   --document-viewer the window uses the app's cache model instead of WebKit's default.
+//   --document-browser the window uses the app's cache model instead of WebKit's default.
 // - --bridge-echo (bridge round trip): launched by WebKitWebDriver like the app; its "kovalin"
 //   script-message handler answers every message with the message itself.
 #include <gtk/gtk.h>
@@ -89,8 +89,8 @@ bool has_flag(int argc, char** argv, std::string_view flag) {
 
 int main(int argc, char** argv) {
     if (!gtk_init_check(nullptr, nullptr)) return 1;
-    if (has_flag(argc, argv, "--document-viewer"))
-        webkit_web_context_set_cache_model(webkit_web_context_get_default(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    if (has_flag(argc, argv, "--document-browser"))
+        webkit_web_context_set_cache_model(webkit_web_context_get_default(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     const std::string_view mode = argc > 1 ? argv[1] : "";
     if (mode == "--bridge-echo") return run_bridge_echo();
     if (mode == "--first-screen" || mode == "--idle") return run_first_screen(mode == "--idle");

@@ -87,7 +87,7 @@ async function idleMemory(command, args, env) {
 }
 
 // The bare window takes the app's web-context settings (the cache model) unless a figure says otherwise.
-const bareLikeApp = ['--document-viewer'];
+const bareLikeApp = ['--document-browser'];
 
 function printRatio(what, app, baseline, unit, runs, baselineName = 'bare WebKitGTK') {
   const [ours, theirs] = [median(app), median(baseline)];

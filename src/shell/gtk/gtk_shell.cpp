@@ -278,9 +278,10 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::create(GtkShellO
         data_manager.reset(webkit_website_data_manager_new(nullptr));
     shell->context_->web_context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     WebKitWebContext* web_context = shell->context_->web_context.get();
-    // One local document per window and no browsing history: caches sized for web browsing
-    // (back/forward pages, a large in-memory resource cache) would only hold memory.
-    webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // One local document per window: caches sized for web browsing (back/forward pages, a large
+    // resource cache) would only hold memory. Not the document-viewer model, which turns the memory
+    // cache off: each script and style the page preloads would then be read from the app twice.
+    webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     webkit_web_context_register_uri_scheme(web_context, std::string(app_scheme).c_str(), on_scheme_request,
                                            &shell->assets_, nullptr);
     GdkDisplay* display = gdk_display_get_default();
