@@ -11,6 +11,8 @@ export default defineConfigWithVueTs(
     name: 'kovalin/rules',
     rules: {
       'vue/multi-word-component-names': 'off',
+      // The build leaves Vue's options API out (__VUE_OPTIONS_API__ in vite.config.ts).
+      'vue/component-api-style': ['error', ['script-setup', 'composition']],
       '@typescript-eslint/consistent-type-imports': 'error',
       '@typescript-eslint/no-floating-promises': 'error',
       eqeqeq: ['error', 'always'],

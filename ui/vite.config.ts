@@ -9,6 +9,9 @@ export default defineConfig({
   root: uiRoot,
   base: '/',
   plugins: [vue(), startupChunkGuard()],
+  // Components use the Composition API only (a lint rule holds them to it); without this, every
+  // start would parse and run Vue's options API as well.
+  define: { __VUE_OPTIONS_API__: 'false' },
   resolve: {
     alias: { '@': uiRoot },
   },

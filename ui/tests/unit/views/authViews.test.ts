@@ -2,12 +2,11 @@ import { afterEach, describe, expect, it } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { defineComponent, type Component } from 'vue'
+import type { Component } from 'vue'
 import LoginView from '@/views/LoginView.vue'
 import RegisterView from '@/views/RegisterView.vue'
 import { useAuthStore } from '@/stores/auth.store'
-
-const Blank = defineComponent({ render: () => null })
+import { Blank } from '../support/blankScreen'
 
 async function mountAfterFailure(view: Component, path: string) {
   const pinia = createPinia()

@@ -2,13 +2,11 @@ import { afterEach, describe, expect, it } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { defineComponent } from 'vue'
 import KAppShell from '@/components/shell/KAppShell.vue'
 import { useNotificationPanel } from '@/composables/useNotificationPanel'
 import { SCREENS } from '@/router/screens'
 import { useUiStore } from '@/stores/ui.store'
-
-const Blank = defineComponent({ render: () => null })
+import { Blank } from '../../support/blankScreen'
 
 afterEach(() => {
   document.body.innerHTML = ''

@@ -2,12 +2,11 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { createMemoryHistory, createRouter, type Router } from 'vue-router'
-import { defineComponent } from 'vue'
 import KCommandPalette from '@/components/shell/KCommandPalette.vue'
 import { useUiStore } from '@/stores/ui.store'
 import { PALETTE_ENTRIES } from '@/utils/commandPalette'
+import { Blank } from '../../support/blankScreen'
 
-const Blank = defineComponent({ render: () => null })
 let router: Router
 let wrapper: VueWrapper
 let ui: ReturnType<typeof useUiStore>

@@ -2,14 +2,13 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { defineComponent } from 'vue'
 import KSidebar from '@/components/shell/KSidebar.vue'
 import type { User, UserRole } from '@/services/user'
 import { useAuthStore } from '@/stores/auth.store'
 import { useUiStore } from '@/stores/ui.store'
 import { memberUser } from '../../support/fixtures'
+import { Blank } from '../../support/blankScreen'
 
-const Blank = defineComponent({ render: () => null })
 const SCREENS = ['calendar', 'bible', 'notes', 'presenter', 'community', 'settings', 'admin']
 
 async function mountSidebar(options: { role?: UserRole; path?: string; activePlanCount?: number }) {

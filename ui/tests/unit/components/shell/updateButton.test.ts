@@ -1,12 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { defineComponent } from 'vue'
 import { deferred, installScriptedHost, removeScriptedHost, sendOnChannel } from './scriptedHost'
+import { Blank } from '../../support/blankScreen'
 
 const RETURN_ROUTE_KEY = 'kovalin:update-return-route'
-const Blank = defineComponent({ render: () => null })
-
 interface InstallCall {
   channel: unknown
   reply: ReturnType<typeof deferred<unknown>>
