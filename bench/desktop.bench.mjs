@@ -14,10 +14,11 @@ import { startDisplay, temporaryDataHome } from '../tests/desktop/webdriver.mjs'
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const bare = resolve(process.env.KOVALIN_BARE_WEBVIEW ?? 'build/bench/bare_webview');
-const coldStartRuns = 10;
+const coldStartRuns = 20; // start-up on a shared 2-core machine varies by a tenth from run to run
 const memoryRuns = 5;
 const idleSettleMs = 5000; // start-up work done, the page idle
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.floor(q * (values.length - 1) + 0.5)];
+const median = (values) => quantile(values, 0.5);
 
 function coldStartMs(command, args, env) {
   const start = performance.now();
@@ -89,11 +90,18 @@ async function idleMemory(command, args, env) {
 // The bare window takes the app's web-context settings (the cache model) unless a figure says otherwise.
 const bareLikeApp = ['--document-browser'];
 
-function printRatio(what, app, baseline, unit, runs, baselineName = 'bare WebKitGTK') {
+function printRatio(what, app, baseline, unit, runs, baselineName = 'bare WebKitGTK', detail = '') {
   const [ours, theirs] = [median(app), median(baseline)];
   console.log(
-    `${what}: Kovalin ${ours.toFixed(0)} ${unit}, ${baselineName} ${theirs.toFixed(0)} ${unit}, ratio ${(ours / theirs).toFixed(2)} (median of ${runs})`,
+    `${what}: Kovalin ${ours.toFixed(0)} ${unit}, ${baselineName} ${theirs.toFixed(0)} ${unit}, ratio ${(ours / theirs).toFixed(2)} (median of ${runs}${detail})`,
   );
+}
+
+// Each app start is paired with the bare start just before it, so the spread of the pairs' ratios
+// shows how far the machine's own drift moves the figure.
+function pairedRatioSpread(app, baseline) {
+  const ratios = app.map((ms, run) => ms / baseline[run]);
+  return `; half of the paired runs between ${quantile(ratios, 0.25).toFixed(2)} and ${quantile(ratios, 0.75).toFixed(2)}`;
 }
 
 function compareColdStarts(env, what, appArgs, bareArgs) {
@@ -103,7 +111,7 @@ function compareColdStarts(env, what, appArgs, bareArgs) {
     baseline.push(coldStartMs(bare, [...bareArgs, ...bareLikeApp], env));
     app.push(coldStartMs(binary, appArgs, env));
   }
-  printRatio(what, app, baseline, 'ms', coldStartRuns);
+  printRatio(what, app, baseline, 'ms', coldStartRuns, 'bare WebKitGTK', pairedRatioSpread(app, baseline));
 }
 
 async function compareIdleMemory(env) {
