@@ -5,13 +5,13 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang-format
   libwebkit2gtk-4.1-dev libgtk-3-dev
-  sqlite3 libsqlite3-dev nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev
+  sqlite3 libsqlite3-dev nlohmann-json3-dev libbrotli-dev libsoup-3.0-dev glib-networking libsodium-dev libsecret-1-dev
   libgtest-dev googletest
   libsword-dev sword-text-kjv sword-text-web
   xvfb xauth webkit2gtk-driver dbus dbus-x11 gnome-keyring
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox x11-utils xdotool wmctrl
   chromium fonts-dejavu-core
-  minisign curl
+  minisign curl openssl
   nodejs npm
 )
 # Fuzzing only (fuzz/run.sh): a clang whose libFuzzer and feature set build this code.

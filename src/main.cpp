@@ -25,7 +25,6 @@
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/single_instance.hpp"
 #include "update/installer.hpp"
-#include "update/transport.hpp"
 
 namespace {
 
@@ -108,7 +107,6 @@ int main(int argc, char** argv) {
     if (handed_over(instance.get(), link)) return 0;
 
     const auto process_image = kovalin::update::record_process_image();
-    kovalin::update::initialise_transport();
     app::write_test_start_marker(environment);
     const auto settings = app::read_runtime_settings(environment, std::cerr);
     auto context = build_context(settings);

@@ -1,104 +1,157 @@
 #include "update/transport.hpp"
 
-#include <curl/curl.h>
+#include <libsoup/soup.h>
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace kovalin::update {
 
 namespace {
 
-constexpr long connect_timeout_seconds = 20;
-constexpr long low_speed_bytes_per_second = 1;
-constexpr long low_speed_window_seconds = 30;
-constexpr long max_redirects = 5;
-// Bigger pieces than curl's 16 KiB default: every chunk becomes a Progress message to the page,
-// which must keep up before the restart.
-constexpr long receive_buffer_bytes = 256 * 1024;
+// Nothing received for this long, while connecting or downloading, fails the download.
+constexpr guint inactivity_timeout_seconds = 30;
+constexpr int max_redirects = 5;
+// Big pieces: every chunk becomes a Progress message to the page, which must keep up before the
+// restart.
+constexpr std::size_t chunk_bytes = 256 * 1024;
 
-using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
 
-struct Transfer {
-    CURL* curl;
-    std::uint64_t limit;
-    const DownloadHandlers& handlers;
-    std::uint64_t received = 0;
-    bool started = false;
-    std::string failure;  // why the write callback stopped the transfer
+std::string take_message(GError* error) {
+    std::string text = error != nullptr ? error->message : "unknown error";
+    g_clear_error(&error);
+    return text;
+}
 
-    std::size_t accept(const unsigned char* data, std::size_t size) {
-        if (!started && !start()) return 0;
-        received += size;
-        if (received > limit) return stop("it is larger than the " + std::to_string(limit) + " bytes allowed");
-        if (auto accepted = handlers.on_chunk({data, size}); !accepted) return stop(accepted.error());
-        return size;
+// libsoup does its I/O on the thread-default main context; one of the download's own keeps a
+// worker's transfer off the window's loop.
+class OwnMainContext {
+public:
+    OwnMainContext() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
+    ~OwnMainContext() {
+        g_main_context_pop_thread_default(context_);
+        g_main_context_unref(context_);
     }
+    OwnMainContext(const OwnMainContext&) = delete;
+    OwnMainContext& operator=(const OwnMainContext&) = delete;
 
-    bool start() {
-        started = true;
-        curl_off_t length = -1;
-        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (length > 0 && static_cast<std::uint64_t>(length) > limit) {
-            stop("it is larger than the " + std::to_string(limit) + " bytes allowed");
-            return false;
-        }
-        handlers.on_start(length < 0 ? std::nullopt : std::optional<std::uint64_t>(length));
-        return true;
-    }
-
-    std::size_t stop(std::string why) {
-        failure = std::move(why);
-        return 0;
-    }
+private:
+    GMainContext* context_;
 };
 
-std::size_t write_chunk(char* data, std::size_t, std::size_t size, void* transfer) {
-    return static_cast<Transfer*>(transfer)->accept(reinterpret_cast<const unsigned char*>(data), size);
-}
-
-void configure(CURL* curl, const std::string& url, const TransportOptions& options, Transfer& transfer,
-               char* error_buffer) {
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, max_redirects);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connect_timeout_seconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, low_speed_bytes_per_second);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, low_speed_window_seconds);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, receive_buffer_bytes);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_chunk);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    if (options.ca_bundle) curl_easy_setopt(curl, CURLOPT_CAINFO, options.ca_bundle->c_str());
-}
-
-std::string failure_text(CURLcode code, const Transfer& transfer, const char* error_buffer) {
-    if (!transfer.failure.empty()) return transfer.failure;
-    if (code == CURLE_HTTP_RETURNED_ERROR) {
-        long status = 0;
-        curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
-        return "the server answered HTTP " + std::to_string(status);
+std::expected<ObjectPtr<SoupSession>, std::string> open_session(const TransportOptions& options) {
+    ObjectPtr<SoupSession> session(
+        SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", inactivity_timeout_seconds, nullptr)));
+    // The bytes as served: signatures and sizes are of the file, not of a decoded form of it.
+    soup_session_remove_feature_by_type(session.get(), SOUP_TYPE_CONTENT_DECODER);
+    if (options.ca_bundle) {
+        GError* error = nullptr;
+        ObjectPtr<GTlsDatabase> trusted(g_tls_file_database_new(options.ca_bundle->c_str(), &error));
+        if (!trusted) return std::unexpected("the CA file could not be read: " + take_message(error));
+        soup_session_set_tls_database(session.get(), trusted.get());
     }
-    return *error_buffer != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
+    return session;
+}
+
+std::expected<void, std::string> require_https(std::string_view url) {
+    // Interned and lower-cased by GLib: compared, never freed.
+    const char* scheme = g_uri_peek_scheme(std::string(url).c_str());
+    if (scheme == nullptr || std::string_view(scheme) != "https")
+        return std::unexpected("only https addresses are downloaded");
+    return {};
+}
+
+bool is_redirect(guint status) {
+    return status == SOUP_STATUS_MOVED_PERMANENTLY || status == SOUP_STATUS_FOUND || status == SOUP_STATUS_SEE_OTHER ||
+           status == SOUP_STATUS_TEMPORARY_REDIRECT || status == SOUP_STATUS_PERMANENT_REDIRECT;
+}
+
+struct Response {
+    ObjectPtr<SoupMessage> message;
+    ObjectPtr<GInputStream> body;
+};
+
+// The final response to a GET of `url`. Redirects are followed here, not by libsoup, so that each
+// hop is checked to be https and their number is bounded.
+std::expected<Response, std::string> send_following_redirects(SoupSession* session, std::string url) {
+    for (int redirects = 0;; ++redirects) {
+        if (auto https = require_https(url); !https) return std::unexpected(https.error());
+        ObjectPtr<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, url.c_str()));
+        if (!message) return std::unexpected("it is not a valid address");
+        soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
+        GError* error = nullptr;
+        ObjectPtr<GInputStream> body(soup_session_send(session, message.get(), nullptr, &error));
+        if (!body) return std::unexpected(take_message(error));
+        const guint status = soup_message_get_status(message.get());
+        const char* location =
+            soup_message_headers_get_one(soup_message_get_response_headers(message.get()), "Location");
+        if (is_redirect(status) && location != nullptr) {
+            if (redirects == max_redirects)
+                return std::unexpected("it was redirected more than " + std::to_string(max_redirects) + " times");
+            auto next = resolve_https_url(url, location);
+            if (!next)
+                return std::unexpected("it was redirected to \"" + std::string(location) + "\", not an https address");
+            g_input_stream_close(body.get(), nullptr, nullptr);
+            url = std::move(*next);
+            continue;
+        }
+        if (status >= 300) return std::unexpected("the server answered HTTP " + std::to_string(status));
+        return Response{std::move(message), std::move(body)};
+    }
+}
+
+std::optional<std::uint64_t> announced_length(SoupMessage* message) {
+    SoupMessageHeaders* headers = soup_message_get_response_headers(message);
+    if (soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH) return std::nullopt;
+    return static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
+}
+
+std::string too_large(std::uint64_t limit) {
+    return "it is larger than the " + std::to_string(limit) + " bytes allowed";
+}
+
+std::expected<void, std::string> stream_body(const Response& response, std::uint64_t limit,
+                                             const DownloadHandlers& handlers) {
+    const auto length = announced_length(response.message.get());
+    if (length && *length > limit) return std::unexpected(too_large(limit));
+    std::vector<unsigned char> buffer(chunk_bytes);
+    std::uint64_t received = 0;
+    for (bool started = false;;) {
+        gsize read = 0;
+        GError* error = nullptr;
+        if (!g_input_stream_read_all(response.body.get(), buffer.data(), buffer.size(), &read, nullptr, &error))
+            return std::unexpected(take_message(error));
+        if (read == 0) return {};
+        if (!started) handlers.on_start(length);
+        started = true;
+        received += read;
+        if (received > limit) return std::unexpected(too_large(limit));
+        if (auto accepted = handlers.on_chunk({buffer.data(), read}); !accepted) return accepted;
+    }
+}
+
+std::expected<void, std::string> transfer(const std::string& url, std::uint64_t limit, const TransportOptions& options,
+                                          const DownloadHandlers& handlers) {
+    const OwnMainContext context;
+    auto session = open_session(options);
+    if (!session) return std::unexpected(session.error());
+    auto response = send_following_redirects(session->get(), url);
+    if (!response) return std::unexpected(response.error());
+    return stream_body(*response, limit, handlers);
 }
 
 }  // namespace
 
-void initialise_transport() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-
 std::expected<void, std::string> download(const std::string& url, std::uint64_t limit, const TransportOptions& options,
                                           const DownloadHandlers& handlers) {
-    const EasyHandle curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return std::unexpected("Could not download " + url + ": curl could not start");
-    Transfer transfer{curl.get(), limit, handlers, 0, false, {}};
-    char error_buffer[CURL_ERROR_SIZE] = "";
-    configure(curl.get(), url, options, transfer, error_buffer);
-    if (const CURLcode code = curl_easy_perform(curl.get()); code != CURLE_OK)
-        return std::unexpected("Could not download " + url + ": " + failure_text(code, transfer, error_buffer));
+    if (auto done = transfer(url, limit, options, handlers); !done)
+        return std::unexpected("Could not download " + url + ": " + done.error());
     return {};
 }
 
@@ -115,19 +168,16 @@ std::expected<std::string, std::string> fetch_text(const std::string& url, std::
 }
 
 std::expected<std::string, std::string> resolve_https_url(const std::string& base, const std::string& reference) {
-    const UrlHandle url(curl_url(), curl_url_cleanup);
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_URL, reference.c_str(), 0) != CURLUE_OK)
+    GError* error = nullptr;
+    std::unique_ptr<char, decltype(&g_free)> resolved(
+        g_uri_resolve_relative(base.c_str(), reference.c_str(), G_URI_FLAGS_ENCODED, &error), g_free);
+    if (!resolved) {
+        g_clear_error(&error);
         return std::unexpected("The update address \"" + reference + "\" is not a valid URL");
-    char* scheme = nullptr;
-    char* full = nullptr;
-    curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0);
-    curl_url_get(url.get(), CURLUPART_URL, &full, 0);
-    const std::unique_ptr<char, decltype(&curl_free)> scheme_text(scheme, curl_free);
-    const std::unique_ptr<char, decltype(&curl_free)> full_text(full, curl_free);
-    if (!scheme_text || std::string_view(scheme_text.get()) != "https" || !full_text)
+    }
+    if (!require_https(resolved.get()))
         return std::unexpected("The update address \"" + reference + "\" is not an https URL");
-    return std::string(full_text.get());
+    return std::string(resolved.get());
 }
 
 }  // namespace kovalin::update

@@ -1,6 +1,7 @@
 #pragma once
-// Downloads over https with libcurl: https only (redirects too), HTTP errors fail, connect and
-// low-speed time-outs, no resumed partial downloads. Blocking; call from a worker thread.
+// Downloads over https with libsoup, which the web view already loads (TLS comes with the first
+// download, not with every start): https only (redirects too, at most five), HTTP errors fail, 30
+// seconds without data fail, no resumed partial downloads. Blocking; call from a worker thread.
 
 #include <cstdint>
 #include <expected>
@@ -36,8 +37,5 @@ struct DownloadHandlers {
 // `reference` (absolute, or relative like an HTML link) resolved against `base`; only https results.
 [[nodiscard]] std::expected<std::string, std::string> resolve_https_url(const std::string& base,
                                                                         const std::string& reference);
-
-// Once per process, before any worker downloads (curl's global set-up is not thread-safe).
-void initialise_transport();
 
 }  // namespace kovalin::update
