@@ -2,7 +2,8 @@
 
 #include <libsoup/soup.h>
 
-#include <memory>
+#include "common/gobject_ptr.hpp"
+
 #include <string_view>
 #include <vector>
 
@@ -16,12 +17,6 @@ constexpr int max_redirects = 5;
 // Big pieces: every chunk becomes a Progress message to the page, which must keep up before the
 // restart.
 constexpr std::size_t chunk_bytes = 256 * 1024;
-
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
 
 std::string take_message(GError* error) {
     std::string text = error != nullptr ? error->message : "unknown error";
@@ -45,14 +40,14 @@ private:
     GMainContext* context_;
 };
 
-std::expected<ObjectPtr<SoupSession>, std::string> open_session(const TransportOptions& options) {
-    ObjectPtr<SoupSession> session(
+std::expected<GObjectPtr<SoupSession>, std::string> open_session(const TransportOptions& options) {
+    GObjectPtr<SoupSession> session(
         SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", inactivity_timeout_seconds, nullptr)));
     // The bytes as served: signatures and sizes are of the file, not of a decoded form of it.
     soup_session_remove_feature_by_type(session.get(), SOUP_TYPE_CONTENT_DECODER);
     if (options.ca_bundle) {
         GError* error = nullptr;
-        ObjectPtr<GTlsDatabase> trusted(g_tls_file_database_new(options.ca_bundle->c_str(), &error));
+        GObjectPtr<GTlsDatabase> trusted(g_tls_file_database_new(options.ca_bundle->c_str(), &error));
         if (!trusted) return std::unexpected("the CA file could not be read: " + take_message(error));
         soup_session_set_tls_database(session.get(), trusted.get());
     }
@@ -73,20 +68,20 @@ bool is_redirect(guint status) {
 }
 
 struct Response {
-    ObjectPtr<SoupMessage> message;
-    ObjectPtr<GInputStream> body;
+    GObjectPtr<SoupMessage> message;
+    GObjectPtr<GInputStream> body;
 };
 
 // The final response to a GET of `url`. Redirects are followed here, not by libsoup, so that each
 // hop is checked to be https and their number is bounded.
 std::expected<Response, std::string> send_following_redirects(SoupSession* session, std::string url) {
+    if (auto https = require_https(url); !https) return std::unexpected(https.error());
     for (int redirects = 0;; ++redirects) {
-        if (auto https = require_https(url); !https) return std::unexpected(https.error());
-        ObjectPtr<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, url.c_str()));
+        GObjectPtr<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, url.c_str()));
         if (!message) return std::unexpected("it is not a valid address");
         soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
         GError* error = nullptr;
-        ObjectPtr<GInputStream> body(soup_session_send(session, message.get(), nullptr, &error));
+        GObjectPtr<GInputStream> body(soup_session_send(session, message.get(), nullptr, &error));
         if (!body) return std::unexpected(take_message(error));
         const guint status = soup_message_get_status(message.get());
         const char* location =
@@ -169,8 +164,7 @@ std::expected<std::string, std::string> fetch_text(const std::string& url, std::
 
 std::expected<std::string, std::string> resolve_https_url(const std::string& base, const std::string& reference) {
     GError* error = nullptr;
-    std::unique_ptr<char, decltype(&g_free)> resolved(
-        g_uri_resolve_relative(base.c_str(), reference.c_str(), G_URI_FLAGS_ENCODED, &error), g_free);
+    const GCharPtr resolved(g_uri_resolve_relative(base.c_str(), reference.c_str(), G_URI_FLAGS_ENCODED, &error));
     if (!resolved) {
         g_clear_error(&error);
         return std::unexpected("The update address \"" + reference + "\" is not a valid URL");

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/gobject_ptr.hpp"
 #include "shell/app_data_dir.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
 
 namespace kovalin::shell::gtk {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "common/gobject_ptr.hpp"
 
 using GApplication = struct _GApplication;
 

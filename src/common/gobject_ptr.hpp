@@ -1,11 +1,11 @@
 #pragma once
-// RAII owners for the GLib/WebKit handles the backend keeps.
+// RAII owners for GLib handles: the shell's windows and web views, the update downloads.
 
 #include <glib-object.h>
 
 #include <memory>
 
-namespace kovalin::shell::gtk {
+namespace kovalin {
 
 struct GObjectUnref {
     void operator()(gpointer object) const noexcept {
@@ -34,4 +34,4 @@ struct GVariantUnref {
 };
 using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 
-}  // namespace kovalin::shell::gtk
+}  // namespace kovalin
