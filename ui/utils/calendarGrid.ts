@@ -173,11 +173,16 @@ export function hourLabel(hour: number): string {
   return hour < 12 ? `${hour} AM` : `${hour - 12} PM`
 }
 
-/** Events of one day, sorted by start. */
+/**
+ * Events of one day: all-day events first, then by start. An all-day event is stored at UTC
+ * midnight, which east of UTC is later than a morning event, so its instant cannot order it.
+ */
 export function eventsOn(events: readonly CalendarEvent[], day: Date): CalendarEvent[] {
   return events
     .filter((event) => isSameDay(eventDay(event), day))
-    .sort((a, b) => Date.parse(a.start) - Date.parse(b.start))
+    .sort(
+      (a, b) => Number(b.allDay) - Number(a.allDay) || Date.parse(a.start) - Date.parse(b.start),
+    )
 }
 
 /** Start time as 9am or 9:30am. */

@@ -117,3 +117,24 @@ describe('dragging in the week grid', () => {
     expect(week.emitted('create')).toHaveLength(1)
   })
 })
+
+describe('opening a block from the keyboard', () => {
+  const morning = event('morning', local(14, 9), local(14, 10))
+
+  it.each<[string, Date[], string]>([
+    ['week', days, 'Enter'],
+    ['week', days, ' '],
+    ['day', [new Date(2026, 11, 14)], 'Enter'],
+    ['day', [new Date(2026, 11, 14)], ' '],
+  ])('the %s view opens the focused block on %j', async (_view, shown, key) => {
+    wrapper = mount(KCalendarWeekView, {
+      props: { days: shown, events: [morning] },
+      attachTo: document.body,
+    })
+    const block = wrapper.get('[data-event-block]')
+    ;(block.element as HTMLElement).focus()
+    await block.trigger('keydown', { key })
+    expect(wrapper.emitted('edit')).toEqual([[morning]])
+    expect(wrapper.emitted('change')).toBeUndefined()
+  })
+})
