@@ -82,11 +82,16 @@ export function deckProblem(deck: CommunityDeck, visibility: PostVisibility): st
   return null
 }
 
+/** Each tag once, in first-seen order: a post's tags are listed keyed by their text. */
+const uniqueTags = (tags: string[]): string[] => [...new Set(tags)]
+
 function splitTags(text: string): string[] {
-  return text
-    .split(',')
-    .map((tag) => tag.trim())
-    .filter((tag) => tag !== '')
+  return uniqueTags(
+    text
+      .split(',')
+      .map((tag) => tag.trim())
+      .filter((tag) => tag !== ''),
+  )
 }
 
 /** The body sent on create and update; a deck goes as a deep copy, never the local record. */
@@ -132,7 +137,7 @@ export function readPost(value: unknown): CommunityPost | null {
     body: text(value.body),
     verseRef: typeof value.verseRef === 'string' && value.verseRef !== '' ? value.verseRef : null,
     tags: Array.isArray(value.tags)
-      ? value.tags.filter((tag): tag is string => typeof tag === 'string')
+      ? uniqueTags(value.tags.filter((tag): tag is string => typeof tag === 'string'))
       : [],
     deck: readStoredDeck(value.deck),
     authorDisplayName: text(value.authorDisplayName),

@@ -160,6 +160,26 @@ describe('the post body', () => {
   })
 })
 
+describe('tags of a post', () => {
+  it.each<[string, string[]]>([
+    ['sermon, prayer, sermon', ['sermon', 'prayer']],
+    [' hope ,hope,, hope', ['hope']],
+    ['faith, Faith', ['faith', 'Faith']],
+  ])('typed as %j are sent once each', (typed, sent) => {
+    expect(buildPostBody(draft({ body: 'x', tags: typed })).tags).toEqual(sent)
+  })
+
+  it.each<[unknown[], string[]]>([
+    [
+      ['sermon', 'prayer', 'sermon'],
+      ['sermon', 'prayer'],
+    ],
+    [['hope', 3, 'hope', null], ['hope']],
+  ])('read as %j are listed once each', (stored, listed) => {
+    expect(readPost({ id: 'p1', tags: stored })?.tags).toEqual(listed)
+  })
+})
+
 describe('reading a post from the service', () => {
   it('shows an unknown kind as a post and drops what is not text', () => {
     expect(
