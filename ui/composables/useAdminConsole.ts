@@ -147,6 +147,9 @@ export function useAdminConsole() {
     recentMembers.value = recentMembers.value.filter((user) => user.id !== id)
     if (selectedUser.value?.id === id) selectedUser.value = null
     void loadStats()
+    // The last row of a later page is gone: show the page before it rather than an empty one.
+    if (userPage.value?.users.length === 0 && loadedPage.value > 1)
+      page.value = loadedPage.value - 1
   }
 
   /** Runs one action for a user; a refusal reaches the administrator with the service's reason. */

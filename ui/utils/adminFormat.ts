@@ -3,11 +3,21 @@ import type { UserRole } from '@/services/user'
 export const ADMIN_PAGE_SIZE = 25
 const DAY_MS = 86_400_000
 
-/** "Showing 26–50 of 120" for a loaded page of the user list. */
-export function pageSummary(page: number, total: number, pageSize = ADMIN_PAGE_SIZE): string {
+/**
+ * "Showing 26–50 of 120" for the rows of a loaded page of the user list; rows deleted from the
+ * page since it loaded are no longer counted.
+ */
+export function pageSummary(
+  page: number,
+  rowCount: number,
+  total: number,
+  pageSize = ADMIN_PAGE_SIZE,
+): string {
+  const all = total.toLocaleString()
+  if (rowCount === 0) return `Showing 0 of ${all}`
   const first = (page - 1) * pageSize + 1
-  const last = Math.min(page * pageSize, total)
-  return `Showing ${first.toLocaleString()}–${last.toLocaleString()} of ${total.toLocaleString()}`
+  const last = first + rowCount - 1
+  return `Showing ${first.toLocaleString()}–${last.toLocaleString()} of ${all}`
 }
 
 export function hasNextPage(page: number, total: number, pageSize = ADMIN_PAGE_SIZE): boolean {

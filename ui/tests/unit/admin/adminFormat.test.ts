@@ -16,13 +16,16 @@ import {
 
 describe('user list paging', () => {
   it.each([
-    [1, 51, 'Showing 1–25 of 51', true],
-    [2, 51, 'Showing 26–50 of 51', true],
-    [3, 51, 'Showing 51–51 of 51', false],
-    [2, 50, 'Showing 26–50 of 50', false],
-    [1, 1234, 'Showing 1–25 of 1,234', true],
-  ])('page %i of %i users: %s', (page, total, summary, next) => {
-    expect(pageSummary(page, total)).toBe(summary)
+    [1, 25, 51, 'Showing 1–25 of 51', true],
+    [2, 25, 51, 'Showing 26–50 of 51', true],
+    [3, 1, 51, 'Showing 51–51 of 51', false],
+    [2, 25, 50, 'Showing 26–50 of 50', false],
+    [1, 25, 1234, 'Showing 1–25 of 1,234', true],
+    // Rows deleted from the loaded page.
+    [1, 24, 50, 'Showing 1–24 of 50', true],
+    [2, 0, 25, 'Showing 0 of 25', false],
+  ])('page %i with %i rows of %i users: %s', (page, rows, total, summary, next) => {
+    expect(pageSummary(page, rows, total)).toBe(summary)
     expect(hasNextPage(page, total)).toBe(next)
   })
 })

@@ -86,6 +86,23 @@ describe('the administration console', () => {
     expect(admin.recentMembers.value.map((user) => user.id)).toEqual(['b'])
   })
 
+  it('deleting the only user of a later page shows the page before it', async () => {
+    const onPage = (number: number) => (number === 2 ? [page[1]] : Array(25).fill(page[0]))
+    server.route('GET', '/api/admin/users', (request) => {
+      const number = Number(new URL(request.path, server.url).searchParams.get('page'))
+      return { status: 200, body: { users: onPage(number), total: 26 } }
+    })
+    server.route('DELETE', '/api/admin/users/b', () => ({ status: 204 }))
+    const { admin } = await loadConsole()
+    admin.start()
+    admin.page.value = 2
+    await expect.poll(() => admin.loadedPage.value).toBe(2)
+    await admin.deleteUser('b')
+    await expect.poll(() => admin.loadedPage.value).toBe(1)
+    expect(admin.page.value).toBe(1)
+    expect(admin.userPage.value?.users).toHaveLength(25)
+  })
+
   it("shows a refusal's description in a toast and changes nothing", async () => {
     server.route('PATCH', '/api/admin/users/a', () => ({
       status: 409,

@@ -129,6 +129,23 @@ describe('KSelect', () => {
     await wrapper.get('select').setValue('3')
     expect(wrapper.emitted('update:modelValue')).toEqual([['3']])
   })
+
+  it.each<[string, (chosen: string) => string, string]>([
+    ['takes the choice', (chosen) => chosen, 'web'],
+    ['refuses the choice', () => 'kjv', 'kjv'],
+  ])('shows its model when the owner %s', async (_, owner, shown) => {
+    const wrapper = mount(KSelect, {
+      props: {
+        options,
+        modelValue: 'kjv',
+        'onUpdate:modelValue': (chosen: string) => wrapper.setProps({ modelValue: owner(chosen) }),
+      },
+    })
+    const select = wrapper.get('select')
+    await select.setValue('web')
+    await flushPromises()
+    expect((select.element as HTMLSelectElement).value).toBe(shown)
+  })
 })
 
 describe('KTabs and KKbd', () => {
