@@ -2,7 +2,7 @@ import cors from '@fastify/cors';
 import rateLimit from '@fastify/rate-limit';
 import Fastify, { type FastifyInstance } from 'fastify';
 import type { ServiceConfig } from './config.js';
-import { openDatabase } from './db/database.js';
+import { openDatabase, prepareDataDir } from './db/database.js';
 import { badRequest } from './http/errors.js';
 import { installErrorHandling } from './http/errors.js';
 import { isAllowedOrigin } from './http/cors.js';
@@ -10,7 +10,7 @@ import { AccessTokens, loadJwtSecret } from './auth/accessTokens.js';
 import { RefreshTokens } from './auth/refreshTokens.js';
 import { Sessions } from './auth/sessions.js';
 import { registerAuthRoutes } from './auth/routes.js';
-import { ensureFirstAdmin } from './auth/firstAdmin.js';
+import { ensureFirstAdmin, firstAccountBecomesAdmin } from './auth/firstAdmin.js';
 import { UserStore } from './users/users.js';
 import { registerUserRoutes } from './users/routes.js';
 import { registerAdminRoutes } from './admin/routes.js';
@@ -22,13 +22,21 @@ import { registerBibleRoutes } from './bible/routes.js';
 import { CollaborationHub, hubPath } from './hub/hub.js';
 import { readSongPackFolder } from './songpacks/folder.js';
 import { registerSongPackRoutes } from './songpacks/routes.js';
+import { identityKey } from './health/proof.js';
+import { registerHealthRoutes } from './health/routes.js';
 
 // Large enough for a shared notation deck; the deck's own limit gives the clearer message.
 const bodyLimitBytes = 4 * 1024 * 1024;
 
 export interface BuildOptions {
   logLevel?: 'silent' | 'warn' | 'info';
+  /** Where one-line notices for whoever runs the service go (standard error by default). */
+  notify?: (line: string) => void;
 }
+
+const toStandardError = (line: string): void => {
+  console.error(line);
+};
 
 /** JSON bodies; an empty body counts as none, as clients send for actions without input. */
 function installJsonParser(app: FastifyInstance): void {
@@ -51,13 +59,15 @@ export async function buildApp(
   config: ServiceConfig,
   options: BuildOptions = {},
 ): Promise<FastifyInstance> {
+  prepareDataDir(config.dataDir);
+  const accessTokens = new AccessTokens(loadJwtSecret(config.jwtSecret, config.dataDir));
+  const serviceIdentity = identityKey(config.dataDir);
   const db = openDatabase(config.dataDir);
   const users = new UserStore(db);
-  const accessTokens = new AccessTokens(loadJwtSecret(config.jwtSecret, config.dataDir));
   const sessions = new Sessions(users, accessTokens, new RefreshTokens(db));
   const verses =
     config.bibleDbPath === undefined ? openFixtureBible() : openBibleDatabase(config.bibleDbPath);
-  await ensureFirstAdmin(users, config.adminSeed);
+  await ensureFirstAdmin(users, sessions, config.adminSeed, options.notify ?? toStandardError);
 
   const app = Fastify({
     logger: { level: options.logLevel ?? 'warn' },
@@ -75,7 +85,11 @@ export async function buildApp(
   });
   await app.register(rateLimit, { global: false, hook: 'preHandler' });
 
-  registerAuthRoutes(app, users, sessions);
+  registerHealthRoutes(app, serviceIdentity);
+  registerAuthRoutes(app, users, sessions, {
+    passwordRouteLimit: config.passwordRouteLimit,
+    firstAccountBecomesAdmin: () => firstAccountBecomesAdmin(config, users),
+  });
   registerUserRoutes(app, users, sessions);
   registerAdminRoutes(app, db, users, sessions);
   registerNoteRoutes(app, db, sessions);

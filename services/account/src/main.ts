@@ -1,7 +1,7 @@
 import type { AddressInfo } from 'node:net';
 import type { FastifyInstance } from 'fastify';
 import { buildApp } from './app.js';
-import { ConfigError, loadConfig } from './config.js';
+import { ConfigError, earlierDataNotice, loadConfig } from './config.js';
 
 function listeningUrl(app: FastifyInstance): string {
   const address = app.server.address() as AddressInfo;
@@ -22,6 +22,8 @@ function stopOnSignals(app: FastifyInstance): void {
 
 async function main(): Promise<void> {
   const config = loadConfig();
+  const notice = earlierDataNotice(process.env, config);
+  if (notice !== null) console.error(notice);
   const app = await buildApp(config);
   await app.listen({ host: config.host, port: config.port });
   // Whoever waits for the listening line may stop the service at once: be ready to stop cleanly first.

@@ -24,6 +24,7 @@ describe('administration', () => {
     ['GET', '/api/admin/stats'],
     ['GET', '/api/admin/users'],
     ['PATCH', '/api/admin/users/{id}', { role: 'Admin' }],
+    ['GET', '/api/admin/users/{id}/deletion-impact'],
     ['DELETE', '/api/admin/users/{id}'],
     ['POST', '/api/admin/users/{id}/reset-password'],
     ['POST', '/api/admin/users/{id}/revoke-sessions'],
@@ -306,5 +307,48 @@ describe('administration', () => {
       body: { email: member.user.email, password: 'Grace-4-all' },
     });
     assert.equal(login.status, 401);
+  });
+
+  it('counts the plans a deletion takes and the other members who lose their progress in them', async () => {
+    const owner = await service.register('Planner');
+    const [ruth, boaz] = [await service.register('Ruth'), await service.register('Boaz')];
+    const bystander = await service.register('Bystander');
+    const planOf = async (session: Session, title: string) => {
+      const plan = await service.ok<{ id: string }>('POST', '/api/plans', {
+        token: session.accessToken,
+        body: { title, description: null, isPublic: true },
+      });
+      await service.ok('POST', `/api/plans/${plan.id}/days`, {
+        token: session.accessToken,
+        body: { dayNumber: 1, title: 'Day one', verseRefs: ['RUT.1.1'] },
+      });
+      await service.ok('POST', `/api/plans/${plan.id}/publish`, { token: session.accessToken });
+      return plan.id;
+    };
+    const join = (session: Session, planId: string) =>
+      service.ok('POST', `/api/plans/${planId}/join`, { token: session.accessToken });
+    const [gleaning, harvest] = [await planOf(owner, 'Gleaning'), await planOf(owner, 'Harvest')];
+    await planOf(owner, 'Nobody joined');
+    // Ruth is in two of the plans: one member, counted once.
+    await join(ruth, gleaning);
+    await join(ruth, harvest);
+    await join(boaz, harvest);
+    // The owner's own progress, and plans of others the owner joined, are not other members' loss.
+    await join(owner, await planOf(bystander, 'Elsewhere'));
+    const impactOf = (session: Session) =>
+      service.ok('GET', `/api/admin/users/${session.user.id}/deletion-impact`, {
+        token: admin.accessToken,
+      });
+    assert.deepEqual(await Promise.all([owner, ruth, bystander].map(impactOf)), [
+      { ownedPlans: 3, otherMembers: 2 },
+      { ownedPlans: 0, otherMembers: 0 },
+      { ownedPlans: 1, otherMembers: 1 },
+    ]);
+    const unknown = await service.call<ErrorBody>(
+      'GET',
+      '/api/admin/users/no-such-user/deletion-impact',
+      { token: admin.accessToken },
+    );
+    assert.deepEqual([unknown.status, unknown.body.description], [404, 'No user with this id.']);
   });
 });

@@ -370,3 +370,74 @@ describe('authentication', () => {
     });
   });
 });
+
+describe('password routes per address', () => {
+  let attempt = 0;
+  const nextEmail = () => `visitor.${++attempt}@kovalin.test`;
+  const wrongSignIn = (service: TestService) =>
+    service.call<ErrorBody>('POST', '/api/auth/login', {
+      body: { email: nextEmail(), password: 'Wrong-guess-1' },
+    });
+  const tooMany = {
+    title: 'Too many attempts',
+    description: 'Too many attempts from this address. Please wait a minute and try again.',
+  };
+
+  // Every call costs a password hash; varying the account named must not get round the limit.
+  const routes: [string, (service: TestService, member: Session) => Promise<Reply<ErrorBody>>][] = [
+    ['/api/auth/login', wrongSignIn],
+    [
+      '/api/auth/register',
+      (service) =>
+        service.call('POST', '/api/auth/register', {
+          body: { email: nextEmail(), password: 'Grace-4-all', displayName: 'Visitor' },
+        }),
+    ],
+    [
+      '/api/auth/change-password',
+      (service, member) =>
+        service.call('POST', '/api/auth/change-password', {
+          token: member.accessToken,
+          body: { currentPassword: 'Wrong-guess-1', newPassword: 'Fresh-start-2' },
+        }),
+    ],
+  ];
+  for (const [route, send] of routes) {
+    it(`answers 429 with a description once one address passes the limit on ${route}`, async (t) => {
+      const limit = { max: 3, windowMs: 60_000 };
+      const service = await TestService.start({ passwordRouteLimit: limit });
+      t.after(() => service.stop());
+      const member = await service.register('Gideon');
+      // The member's own registration was one attempt on that route already.
+      const allowed = route === '/api/auth/register' ? limit.max - 1 : limit.max;
+      const replies: Reply<ErrorBody>[] = [];
+      for (let i = 0; i <= allowed; i++) replies.push(await send(service, member));
+      assert.deepEqual(
+        replies.map((reply) => reply.status === 429),
+        [...Array<boolean>(allowed).fill(false), true],
+      );
+      assert.deepEqual(replies.at(-1)?.body, tooMany);
+    });
+  }
+
+  it('lets the right password in once the window has passed', async (t) => {
+    const service = await TestService.start({ passwordRouteLimit: { max: 3, windowMs: 1000 } });
+    t.after(() => service.stop());
+    const member = await service.register('Hannah');
+    const statuses: number[] = [];
+    while (!statuses.includes(429) && statuses.length < 20) {
+      statuses.push((await wrongSignIn(service)).status);
+    }
+    assert.ok(statuses.includes(429), `no 429 among ${statuses.join(', ')}`);
+    const signIn = () =>
+      service.call<Session>('POST', '/api/auth/login', {
+        body: { email: member.user.email, password: 'Grace-4-all' },
+      });
+    let reply = await signIn();
+    while (reply.status === 429) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      reply = await signIn();
+    }
+    assert.deepEqual([reply.status, reply.body.user.email], [200, member.user.email]);
+  });
+});

@@ -118,6 +118,17 @@ describe('community', () => {
     assert.equal(badTake.body.description, 'take must be from 1 to 100.');
   });
 
+  it('keeps each tag of a post once, on create and on edit', async () => {
+    const body = { kind: 'Post', visibility: 'Public', title: 'Tags', body: 'B' };
+    const created = await post(author, { ...body, tags: ['prayer', 'hope', ' prayer', 'prayer'] });
+    assert.deepEqual(created.body.tags, ['prayer', 'hope']);
+    const edited = await service.ok<Post>('PUT', `/api/community/${created.body.id}`, {
+      token: author.accessToken,
+      body: { ...body, tags: ['hope', 'hope '] },
+    });
+    assert.deepEqual(edited.tags, ['hope']);
+  });
+
   it('lets only the author edit or delete, and keeps the kind fixed', async () => {
     const created = await post(author, {
       kind: 'Post',

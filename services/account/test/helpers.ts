@@ -43,6 +43,8 @@ export interface CallOptions {
 export class TestService {
   private app: FastifyInstance | undefined;
   private port = 0;
+  /** The one-line notices the service gave whoever runs it, in order. */
+  readonly notices: string[] = [];
 
   private constructor(readonly config: ServiceConfig) {}
 
@@ -53,6 +55,10 @@ export class TestService {
       dataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-account-test-')),
       jwtSecret: undefined,
       adminSeed: adminCredentials,
+      // Tests that need the first registered account to become the administrator say so.
+      firstAccountAdmin: false,
+      // Suites register many accounts from one address; the limit has tests of its own.
+      passwordRouteLimit: { max: 1000, windowMs: 60_000 },
       bibleDbPath: undefined,
       songPackDir: undefined,
       songPackRepository: 'kovalin/song-packs',
@@ -153,7 +159,10 @@ export class TestService {
   }
 
   private async listen(port = 0): Promise<void> {
-    this.app = await buildApp(this.config, { logLevel: 'silent' });
+    this.app = await buildApp(this.config, {
+      logLevel: 'silent',
+      notify: (line) => this.notices.push(line),
+    });
     await this.app.listen({ host: '127.0.0.1', port });
     this.port = (this.app.server.address() as AddressInfo).port;
   }

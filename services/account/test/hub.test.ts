@@ -7,6 +7,7 @@ import {
   type HubConnection,
 } from '@microsoft/signalr';
 import { WebSocket } from 'ws';
+import { RecordBuffer } from '../src/hub/protocol.js';
 import { TestService, type Session } from './helpers.js';
 
 interface HubEvent {
@@ -215,5 +216,64 @@ describe('collaboration hub', () => {
       });
     });
     assert.equal(status, 403);
+  });
+
+  it(
+    'closes a connection whose unfinished message passes the frame limit',
+    { timeout: 10_000 },
+    async () => {
+      const url = `${service.baseUrl.replace('http', 'ws')}/hubs/collaboration?access_token=${encodeURIComponent(owner.accessToken)}`;
+      const socket = new WebSocket(url, { headers: { origin: 'kovalin://app' } });
+      const frames: string[] = [];
+      socket.on('message', (data) => {
+        frames.push((data as Buffer).toString('utf8'));
+      });
+      const closed = new Promise<number>((resolve) => {
+        socket.once('close', resolve);
+      });
+      await new Promise((resolve) => socket.once('open', resolve));
+      socket.send(`{"protocol":"json","version":1}${separator}`);
+      // Each frame is within the per-frame limit; together they never end a record.
+      const piece = 'x'.repeat(16 * 1024);
+      for (let i = 0; i < 6; i++) socket.send(piece);
+      assert.equal(await closed, 1000);
+      assert.deepEqual(JSON.parse(frames.at(-1)?.slice(0, -1) ?? ''), {
+        type: 7,
+        error: 'The hub received a message larger than it accepts.',
+        allowReconnect: false,
+      });
+    },
+  );
+});
+
+describe('hub record buffer', () => {
+  const cases: [string, string[], string[][]][] = [
+    ['whole records in one frame', [`a${separator}b${separator}`], [['a', 'b']]],
+    ['a record over three frames', ['{"ty', 'pe":6', `}${separator}`], [[], [], ['{"type":6}']]],
+    [
+      'a record ending a frame and the next starting it',
+      [`a${separator}b`, `c${separator}`],
+      [['a'], ['bc']],
+    ],
+    ['empty records between separators', [`${separator}${separator}a${separator}`], [['a']]],
+  ];
+  for (const [label, pieces, expected] of cases) {
+    it(`splits ${label}`, () => {
+      const buffer = new RecordBuffer(1024);
+      assert.deepEqual(
+        pieces.map((piece) => buffer.push(piece)),
+        expected,
+      );
+    });
+  }
+
+  it('refuses an unfinished tail past the limit, counted in bytes, and accepts one at it', () => {
+    const atLimit = new RecordBuffer(8);
+    assert.deepEqual([atLimit.push('1234'), atLimit.push('5678')], [[], []]);
+    assert.equal(atLimit.push('9'), null);
+    // "é" is two bytes in UTF-8.
+    assert.equal(new RecordBuffer(8).push('éééé9'), null);
+    const finished = new RecordBuffer(8);
+    assert.deepEqual(finished.push(`12345678${separator}12345678`), ['12345678']);
   });
 });

@@ -14,10 +14,11 @@ interface RunResult {
   firstLine: string;
   stderr: string;
   code: number | null;
+  dataDir: string;
 }
 
 /** Starts the real entry point and sends SIGTERM the moment it has said its first line. */
-function runService(env: Record<string, string>): Promise<RunResult> {
+function runService(env: Record<string, string>): Promise<Omit<RunResult, 'dataDir'>> {
   return new Promise((resolve) => {
     const child = spawn(process.execPath, [mainScript], {
       env: { PATH: process.env.PATH ?? '', ...env },
@@ -39,15 +40,23 @@ function runService(env: Record<string, string>): Promise<RunResult> {
   });
 }
 
-/** Runs the service on port 0 in a fresh data directory that is removed afterwards. */
-async function runInFreshDataDir(env: Record<string, string> = {}): Promise<RunResult> {
+/**
+ * Runs the service on port 0 in a fresh data directory that is removed afterwards; `arrange` may
+ * put files there first and answer more settings.
+ */
+async function runInFreshDataDir(
+  env: Record<string, string> = {},
+  arrange: (dataDir: string) => Record<string, string> = () => ({}),
+): Promise<RunResult> {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-start-'));
   try {
-    return await runService({
+    const run = await runService({
       KOVALIN_ACCOUNT_PORT: '0',
       KOVALIN_ACCOUNT_DATA_DIR: dataDir,
       ...env,
+      ...arrange(dataDir),
     });
+    return { ...run, dataDir };
   } finally {
     fs.rmSync(dataDir, { recursive: true, force: true });
   }
@@ -55,11 +64,12 @@ async function runInFreshDataDir(env: Record<string, string> = {}): Promise<RunR
 
 describe('start-up', () => {
   it('reads defaults and settings from the environment', () => {
-    const defaults = loadConfig({});
+    const defaults = loadConfig({ HOME: '/home/ruth' });
     assert.equal(defaults.host, '127.0.0.1');
     assert.equal(defaults.port, 5757);
-    assert.match(defaults.dataDir, /services[\\/]account[\\/]\.data$/);
     assert.equal(defaults.adminSeed, undefined);
+    assert.equal(defaults.firstAccountAdmin, true);
+    assert.deepEqual(defaults.passwordRouteLimit, { max: 30, windowMs: 60_000 });
     assert.equal(defaults.bibleDbPath, undefined);
     const set = loadConfig({
       KOVALIN_ACCOUNT_HOST: '0.0.0.0',
@@ -74,9 +84,36 @@ describe('start-up', () => {
     );
   });
 
+  // The desktop launcher keeps the service's data in the same folder: one set of accounts.
+  const dataFolders: [Record<string, string>, string][] = [
+    [{ HOME: '/home/ruth' }, '/home/ruth/.local/share/app.kovalin.desktop/account-service'],
+    [{ HOME: '/home/ruth', XDG_DATA_HOME: '/data' }, '/data/app.kovalin.desktop/account-service'],
+    [
+      { HOME: '/home/ruth', XDG_DATA_HOME: 'relative/ignored' },
+      '/home/ruth/.local/share/app.kovalin.desktop/account-service',
+    ],
+    [{ HOME: '/home/ruth', KOVALIN_ACCOUNT_DATA_DIR: '/srv/kovalin' }, '/srv/kovalin'],
+  ];
+  for (const [env, folder] of dataFolders) {
+    it(`keeps its data in ${folder} with ${JSON.stringify(env)}`, () => {
+      assert.equal(loadConfig(env).dataDir, folder);
+    });
+  }
+
+  it('turns the first-account administrator off with KOVALIN_FIRST_ACCOUNT_ADMIN=0', () => {
+    assert.deepEqual(
+      ['0', '1'].map(
+        (value) => loadConfig({ KOVALIN_FIRST_ACCOUNT_ADMIN: value }).firstAccountAdmin,
+      ),
+      [false, true],
+    );
+  });
+
   const badSettings: [Record<string, string>, RegExp][] = [
     [{ KOVALIN_ACCOUNT_PORT: '70000' }, /KOVALIN_ACCOUNT_PORT must be a port number/],
     [{ KOVALIN_ADMIN_EMAIL: 'a@b.test' }, /must be set together/],
+    [{ KOVALIN_FIRST_ACCOUNT_ADMIN: 'yes' }, /KOVALIN_FIRST_ACCOUNT_ADMIN must be 0 or 1/],
+    [{ KOVALIN_PASSWORD_ATTEMPTS_PER_MINUTE: '0' }, /must be a whole number of 1 or more/],
   ];
   for (const [env, message] of badSettings) {
     it(`refuses ${JSON.stringify(env)}`, () => {
@@ -113,6 +150,67 @@ describe('start-up', () => {
     );
   });
 
+  // A short key, or an empty file left by a crash, would let anybody sign access tokens.
+  const shortKeys: [string, (dataDir: string) => Record<string, string>, string][] = [
+    [
+      'an empty jwt-secret file',
+      (dataDir) => {
+        fs.writeFileSync(path.join(dataDir, 'jwt-secret'), '', { mode: 0o600 });
+        return {};
+      },
+      'the key in {dataDir}/jwt-secret is shorter than 32 bytes',
+    ],
+    [
+      'a jwt-secret file of 31 bytes',
+      (dataDir) => {
+        const key = Buffer.alloc(31, 7).toString('base64');
+        fs.writeFileSync(path.join(dataDir, 'jwt-secret'), key, { mode: 0o600 });
+        return {};
+      },
+      'the key in {dataDir}/jwt-secret is shorter than 32 bytes',
+    ],
+    [
+      'a KOVALIN_JWT_SECRET of 31 bytes',
+      () => ({ KOVALIN_JWT_SECRET: 'x'.repeat(31) }),
+      'KOVALIN_JWT_SECRET must be at least 32 bytes long; it has 31',
+    ],
+  ];
+  for (const [label, arrange, message] of shortKeys) {
+    it(`refuses to start with ${label}`, async () => {
+      const result = await runInFreshDataDir({}, arrange);
+      assert.equal(result.code, 1);
+      assert.ok(
+        result.stderr.startsWith(
+          `Kovalin account service could not start: ${message.replace('{dataDir}', result.dataDir)}`,
+        ),
+        result.stderr,
+      );
+    });
+  }
+
+  it('starts with a KOVALIN_JWT_SECRET of 32 bytes', async () => {
+    const result = await runInFreshDataDir({ KOVALIN_JWT_SECRET: 'x'.repeat(32) });
+    assert.deepEqual([result.code, result.stderr], [0, '']);
+  });
+
+  it('makes its data folder private, also one an earlier version made readable to others', async (t) => {
+    const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-folder-'));
+    t.after(() => {
+      fs.rmSync(parent, { recursive: true, force: true });
+    });
+    const fresh = path.join(parent, 'fresh', 'account-service');
+    const earlier = path.join(parent, 'earlier');
+    fs.mkdirSync(earlier, { mode: 0o755 });
+    fs.chmodSync(earlier, 0o755);
+    const modes: number[] = [];
+    for (const dataDir of [fresh, earlier]) {
+      const service = await TestService.start({ dataDir });
+      modes.push(fs.statSync(dataDir).mode & 0o777);
+      await service.stop();
+    }
+    assert.deepEqual(modes, [0o700, 0o700]);
+  });
+
   const startService = async (t: TestContext) => {
     const service = await TestService.start();
     t.after(() => service.stop());
@@ -125,6 +223,12 @@ describe('start-up', () => {
     const secretFile = path.join(service.config.dataDir, 'jwt-secret');
     assert.equal(fs.statSync(secretFile).mode & 0o777, 0o600);
     const secret = fs.readFileSync(secretFile, 'utf8');
+    assert.equal(Buffer.from(secret, 'base64').length, 48);
+    // Written aside and linked into place: no temporary file is left behind.
+    assert.deepEqual(
+      fs.readdirSync(service.config.dataDir).filter((name) => name.includes('tmp')),
+      [],
+    );
     await service.restart();
     assert.equal(fs.readFileSync(secretFile, 'utf8'), secret);
     await service.ok('GET', '/api/users/me', { token: session.accessToken });

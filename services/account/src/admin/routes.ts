@@ -73,6 +73,24 @@ function userPage(db: Db, query: z.infer<typeof userQuery>) {
   return { users: rows.map(toAdminUserRecord), total, page: query.page, pageSize: query.pageSize };
 }
 
+/**
+ * What deleting an account takes with it beyond its own data: the plans it created go, and with
+ * them every other member's progress in those plans.
+ */
+function deletionImpact(db: Db, userId: string) {
+  const row = db
+    .prepare<[{ id: string }], { ownedPlans: number; otherMembers: number }>(
+      `SELECT
+         (SELECT COUNT(*) FROM plans WHERE created_by = @id) AS ownedPlans,
+         (SELECT COUNT(DISTINCT participant.user_id)
+            FROM plan_participants AS participant
+            JOIN plans ON plans.id = participant.plan_id
+           WHERE plans.created_by = @id AND participant.user_id <> @id) AS otherMembers`,
+    )
+    .get({ id: userId });
+  return { ownedPlans: row?.ownedPlans ?? 0, otherMembers: row?.otherMembers ?? 0 };
+}
+
 export function registerAdminRoutes(
   app: FastifyInstance,
   db: Db,
@@ -132,6 +150,10 @@ export function registerAdminRoutes(
       })();
       return toAdminUserRecord(updated);
     });
+
+    admin.get('/api/admin/users/:id/deletion-impact', (request) =>
+      deletionImpact(db, findUser(request.params).id),
+    );
 
     admin.delete('/api/admin/users/:id', (request, reply) => {
       const user = findUser(request.params);

@@ -1,6 +1,6 @@
-import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
-import fs from 'node:fs';
+import { createHmac, timingSafeEqual } from 'node:crypto';
 import path from 'node:path';
+import { configuredKey, keptSecret } from './keptSecrets.js';
 
 export const accessTokenLifetimeSeconds = 15 * 60;
 const issuer = 'kovalin-account';
@@ -13,16 +13,9 @@ export interface AccessClaims {
 
 /** The configured secret, or one generated on first start and kept (0600) in the data directory. */
 export function loadJwtSecret(configured: string | undefined, dataDir: string): Buffer {
-  if (configured !== undefined) return Buffer.from(configured, 'utf8');
-  const file = path.join(dataDir, 'jwt-secret');
-  try {
-    return Buffer.from(fs.readFileSync(file, 'utf8').trim(), 'base64');
-  } catch (error) {
-    if ((error as NodeJS.ErrnoException).code !== 'ENOENT') throw error;
-  }
-  const secret = randomBytes(48);
-  fs.writeFileSync(file, secret.toString('base64'), { mode: 0o600, flag: 'wx' });
-  return secret;
+  return configured === undefined
+    ? keptSecret(path.join(dataDir, 'jwt-secret'))
+    : configuredKey(configured, 'KOVALIN_JWT_SECRET');
 }
 
 interface Payload {

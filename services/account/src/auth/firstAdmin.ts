@@ -1,12 +1,19 @@
-import type { AdminSeed } from '../config.js';
-import { ConfigError } from '../config.js';
-import { UserStore } from '../users/users.js';
+import type { AdminSeed, ServiceConfig } from '../config.js';
+import { ConfigError, listensOnLoopbackOnly } from '../config.js';
+import type { UserStore } from '../users/users.js';
 import { hashPassword, passwordProblem } from './passwords.js';
+import type { Sessions } from './sessions.js';
 
-/** Creates the first administrator from the start-up settings, once, while there is none. */
+/**
+ * Creates the first administrator from the start-up settings, once, while there is none. An
+ * existing account it names is promoted, and its sessions end: they were started as a member and
+ * must not go on with administrator rights nobody signed in for.
+ */
 export async function ensureFirstAdmin(
   users: UserStore,
+  sessions: Sessions,
   seed: AdminSeed | undefined,
+  notify: (line: string) => void,
 ): Promise<void> {
   if (seed === undefined || users.hasAdmin()) return;
   const problem = passwordProblem(seed.password);
@@ -16,7 +23,23 @@ export async function ensureFirstAdmin(
   const existing = users.findByEmail(seed.email);
   if (existing === undefined) {
     users.create({ email: seed.email, displayName: 'Administrator', passwordHash, role: 'Admin' });
-  } else {
-    users.update(existing.id, { role: 'Admin', is_active: 1, password_hash: passwordHash });
+    return;
   }
+  users.update(existing.id, { role: 'Admin', is_active: 1, password_hash: passwordHash });
+  sessions.revokeAll(existing.id);
+  notify(
+    `Kovalin account service: the existing account ${existing.email} was promoted to administrator ` +
+      'with the password from KOVALIN_ADMIN_PASSWORD; its sessions were ended.',
+  );
+}
+
+/**
+ * On a fresh install nobody could reach the Administration screen: on a service only this machine
+ * can reach, the first account registered while there is no administrator becomes one.
+ */
+export function firstAccountBecomesAdmin(
+  config: Pick<ServiceConfig, 'firstAccountAdmin' | 'host'>,
+  users: UserStore,
+): boolean {
+  return config.firstAccountAdmin && listensOnLoopbackOnly(config.host) && !users.hasAdmin();
 }

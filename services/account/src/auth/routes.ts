@@ -2,6 +2,7 @@ import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { z } from 'zod';
 import { badRequest, conflict, HttpError, unauthorized } from '../http/errors.js';
 import { parseInput } from '../http/validation.js';
+import type { PasswordRouteLimit } from '../config.js';
 import { nowIso } from '../db/database.js';
 import { normaliseEmail, type UserStore } from '../users/users.js';
 import {
@@ -42,6 +43,9 @@ export function requireAcceptablePassword(candidate: string): void {
   if (problem !== null) throw badRequest(problem);
 }
 
+const tooManyAttempts = (description: string) =>
+  new HttpError(429, 'Too many attempts', description);
+
 const signInLimit = {
   max: 10,
   timeWindow: '1 minute',
@@ -52,54 +56,96 @@ const signInLimit = {
     return `${request.ip}|${account}`;
   },
   errorResponseBuilder: () =>
-    new HttpError(
-      429,
-      'Too many attempts',
-      'Too many sign-in attempts. Please wait a minute and try again.',
-    ),
+    tooManyAttempts('Too many sign-in attempts. Please wait a minute and try again.'),
 };
+
+/**
+ * Each call of a password route costs a password hash: one address may only ask for so many,
+ * whichever accounts it names. The count starts again after the window. A hook of its own, as
+ * the plugin's route hooks let only one limit run per request.
+ */
+function perAddressLimit(app: FastifyInstance, limit: PasswordRouteLimit) {
+  const count = app.createRateLimit({
+    max: limit.max,
+    timeWindow: limit.windowMs,
+    keyGenerator: (request) => request.ip,
+  });
+  return async (request: FastifyRequest): Promise<void> => {
+    const outcome = await count(request);
+    if (!outcome.isAllowed && outcome.isExceeded) {
+      throw tooManyAttempts(
+        'Too many attempts from this address. Please wait a minute and try again.',
+      );
+    }
+  };
+}
+
+export interface AuthRouteSettings {
+  passwordRouteLimit: PasswordRouteLimit;
+  /** Whether the next account registered becomes the first administrator. */
+  firstAccountBecomesAdmin: () => boolean;
+}
 
 export function registerAuthRoutes(
   app: FastifyInstance,
   users: UserStore,
   sessions: Sessions,
+  settings: AuthRouteSettings,
 ): void {
-  app.post('/api/auth/register', async (request, reply) => {
-    const body = parseInput(registerBody, request.body);
-    requireAcceptablePassword(body.password);
-    if (users.findByEmail(body.email) !== undefined) {
-      throw conflict('An account with this email already exists.');
-    }
-    const user = users.create({
-      email: body.email,
-      displayName: body.displayName,
-      passwordHash: await hashPassword(body.password),
-      role: 'Member',
-    });
-    return reply
-      .status(201)
-      .send(sessions.start(users.update(user.id, { last_login_at: nowIso() })));
-  });
+  app.get('/api/auth/registration', () => ({
+    firstAccountBecomesAdmin: settings.firstAccountBecomesAdmin(),
+  }));
 
-  app.post('/api/auth/login', { config: { rateLimit: signInLimit } }, async (request) => {
-    const body = parseInput(loginBody, request.body);
-    const user = users.findByEmail(body.email);
-    if (user === undefined) {
-      await spendPasswordCheckTime(body.password);
-      throw unauthorized('Invalid email or password.');
-    }
-    if (!(await verifyPassword(body.password, user.password_hash))) {
-      throw unauthorized('Invalid email or password.');
-    }
-    if (user.is_active !== 1) {
-      throw new HttpError(
-        403,
-        'Account deactivated',
-        'This account has been deactivated. Contact an administrator.',
-      );
-    }
-    return sessions.start(users.update(user.id, { last_login_at: nowIso() }));
-  });
+  app.post(
+    '/api/auth/register',
+    { preHandler: perAddressLimit(app, settings.passwordRouteLimit) },
+    async (request, reply) => {
+      const body = parseInput(registerBody, request.body);
+      requireAcceptablePassword(body.password);
+      if (users.findByEmail(body.email) !== undefined) {
+        throw conflict('An account with this email already exists.');
+      }
+      const passwordHash = await hashPassword(body.password);
+      // Decided after the hash, with nothing awaited before the insert: two registrations cannot
+      // both see an install without an administrator.
+      const user = users.create({
+        email: body.email,
+        displayName: body.displayName,
+        passwordHash,
+        role: settings.firstAccountBecomesAdmin() ? 'Admin' : 'Member',
+      });
+      return reply
+        .status(201)
+        .send(sessions.start(users.update(user.id, { last_login_at: nowIso() })));
+    },
+  );
+
+  app.post(
+    '/api/auth/login',
+    {
+      config: { rateLimit: signInLimit },
+      preHandler: perAddressLimit(app, settings.passwordRouteLimit),
+    },
+    async (request) => {
+      const body = parseInput(loginBody, request.body);
+      const user = users.findByEmail(body.email);
+      if (user === undefined) {
+        await spendPasswordCheckTime(body.password);
+        throw unauthorized('Invalid email or password.');
+      }
+      if (!(await verifyPassword(body.password, user.password_hash))) {
+        throw unauthorized('Invalid email or password.');
+      }
+      if (user.is_active !== 1) {
+        throw new HttpError(
+          403,
+          'Account deactivated',
+          'This account has been deactivated. Contact an administrator.',
+        );
+      }
+      return sessions.start(users.update(user.id, { last_login_at: nowIso() }));
+    },
+  );
 
   app.post('/api/auth/refresh', (request) => {
     const body = parseInput(refreshBody, request.body);
@@ -122,7 +168,7 @@ export function registerAuthRoutes(
 
   app.post(
     '/api/auth/change-password',
-    { preHandler: sessions.requireUser },
+    { preHandler: [perAddressLimit(app, settings.passwordRouteLimit), sessions.requireUser] },
     async (request, reply) => {
       const body = parseInput(changePasswordBody, request.body);
       const user = signedInUser(request);

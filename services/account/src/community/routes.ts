@@ -48,7 +48,8 @@ const postBody = z
       .trim()
       .max(100, 'Verse reference must be at most 100 characters.')
       .nullish(),
-    tags: tagList,
+    // A post lists each tag once: the list keys its tags by their text.
+    tags: tagList.transform((tags) => [...new Set(tags)]),
     deck: deck.nullish(),
   })
   .superRefine((post, context) => {

@@ -97,9 +97,16 @@ CREATE TABLE IF NOT EXISTS community_reports (
 );
 `;
 
-export function openDatabase(dataDir: string): Db {
+export const databaseFileName = 'kovalin-account.db';
+
+/** The folder holds password hashes and private notes: only its owner may look inside. */
+export function prepareDataDir(dataDir: string): void {
   fs.mkdirSync(dataDir, { recursive: true, mode: 0o700 });
-  const db = new Database(path.join(dataDir, 'kovalin-account.db'));
+  fs.chmodSync(dataDir, 0o700);
+}
+
+export function openDatabase(dataDir: string): Db {
+  const db = new Database(path.join(dataDir, databaseFileName));
   db.pragma('journal_mode = WAL');
   db.pragma('synchronous = NORMAL');
   db.pragma('foreign_keys = ON');

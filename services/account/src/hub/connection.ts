@@ -16,14 +16,16 @@ export class HubConnection {
   readonly groups = new Set<string>();
   lastMessageAt = Date.now();
   private handshakeDone = false;
-  private buffer = '';
+  private readonly buffer: protocol.RecordBuffer;
 
   constructor(
     readonly id: string,
     readonly user: HubUser,
     private readonly socket: WebSocket,
     private readonly onInvocation: InvocationHandler,
+    maxRecordBytes: number,
   ) {
+    this.buffer = new protocol.RecordBuffer(maxRecordBytes);
     socket.on('message', (data) => {
       this.receive(rawText(data));
     });
@@ -49,9 +51,13 @@ export class HubConnection {
   }
 
   private receive(text: string): void {
-    this.lastMessageAt = Date.now();
-    const { records, rest } = protocol.splitRecords(this.buffer + text);
-    this.buffer = rest;
+    const records = this.buffer.push(text);
+    if (records === null) {
+      this.close('The hub received a message larger than it accepts.', false);
+      return;
+    }
+    // Only whole messages count as signs of life: a trickle of unfinished text does not.
+    if (records.length > 0) this.lastMessageAt = Date.now();
     for (const record of records) {
       if (!this.handshakeDone) this.handshake(record);
       else this.dispatch(record);

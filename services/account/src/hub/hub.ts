@@ -127,7 +127,7 @@ export class CollaborationHub {
     }
     const user = { id: row.id, displayName: row.display_name };
     this.sockets.handleUpgrade(request, socket, head, (webSocket) => {
-      this.accept(new HubConnection(connectionId, user, webSocket, this.invoke));
+      this.accept(new HubConnection(connectionId, user, webSocket, this.invoke, maxMessageBytes));
     });
   }
 

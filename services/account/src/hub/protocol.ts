@@ -31,11 +31,34 @@ export type HubMessage =
 
 export const frame = (message: object): string => JSON.stringify(message) + recordSeparator;
 
-/** Splits buffered text into complete records, returning the unfinished tail. */
-export function splitRecords(buffer: string): { records: string[]; rest: string } {
-  const parts = buffer.split(recordSeparator);
-  const rest = parts.pop() ?? '';
-  return { records: parts.filter((part) => part !== ''), rest };
+/**
+ * Collects text until record separators arrive. Each piece is scanned once, so a record sent in
+ * many small frames costs no more than one sent whole; the unfinished tail is capped, so a client
+ * that never ends a record cannot fill the service's memory.
+ */
+export class RecordBuffer {
+  private pending: string[] = [];
+  private pendingBytes = 0;
+
+  constructor(private readonly maxPendingBytes: number) {}
+
+  /** The records completed by `text`, or null once the unfinished tail passes the limit. */
+  push(text: string): string[] | null {
+    const parts = text.split(recordSeparator);
+    const tail = parts.pop() ?? '';
+    const records: string[] = [];
+    if (parts.length > 0) {
+      parts[0] = this.pending.join('') + (parts[0] ?? '');
+      this.pending = [];
+      this.pendingBytes = 0;
+      records.push(...parts.filter((part) => part !== ''));
+    }
+    if (tail !== '') {
+      this.pending.push(tail);
+      this.pendingBytes += Buffer.byteLength(tail);
+    }
+    return this.pendingBytes > this.maxPendingBytes ? null : records;
+  }
 }
 
 export function parseMessage(record: string): HubMessage | null {
