@@ -113,16 +113,19 @@ export function createCollaborationHub({ url, accessToken }: CollaborationHubOpt
     await previous?.stop().catch(() => undefined)
   }
 
+  // `joinedPlans` is the groups wanted, changed at the moment of each call, so the latest call
+  // wins: a join still waiting for its connection is dropped by a later leave, and a connection
+  // that starts joins only what is wanted when it is ready.
   async function joinPlan(planId: string): Promise<void> {
-    const joinedOn = await connect()
     joinedPlans.add(planId)
-    await joinedOn.invoke('JoinPlan', planId)
+    const joinedOn = await connect()
+    if (joinedPlans.has(planId)) await joinedOn.invoke('JoinPlan', planId)
   }
 
   async function leavePlan(planId: string): Promise<void> {
-    if (!connection) return
     joinedPlans.delete(planId)
-    await connection.invoke('LeavePlan', planId)
+    // Calls go out in order on one connection, so this leave follows any join sent before it.
+    if (connection?.state === CONNECTED) await connection.invoke('LeavePlan', planId)
   }
 
   /** Connected and in the plan's group, ready to send to it. */

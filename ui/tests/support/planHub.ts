@@ -29,6 +29,8 @@ export interface PlanOnHub {
   readonly member: HubSession
   call<T>(method: string, path: string, token: string | null, body?: unknown): Promise<T>
   signIn(account: TestAccount): Promise<HubSession>
+  /** Another published plan the owner created and the member (signed in as given) joined. */
+  sharedPlan(member: HubSession): Promise<string>
   /** A hub client of the service, closed after the file's last test. */
   hubFor(session: { token: string }): CollaborationHub
 }
@@ -138,6 +140,7 @@ export function usePlanOnHub(env: Record<string, string> = {}): PlanOnHub {
     },
     call,
     signIn,
+    sharedPlan: (member) => createJoinedPlan(required(ready.owner, 'The owner'), member),
     hubFor(session) {
       const hub = createCollaborationHub({
         url: `${running().baseUrl}${HUB_PATH}`,
@@ -154,6 +157,21 @@ export function nextEvent(hub: CollaborationHub, type: HubEventName): Promise<Hu
   return new Promise((resolve) => {
     const stop = hub.on((event) => {
       if (event.type !== type) return
+      stop()
+      resolve(event)
+    })
+  })
+}
+
+/** The next event of that kind for that plan the client hands its handlers. */
+export function nextEventFor(
+  hub: CollaborationHub,
+  type: HubEventName,
+  planId: string,
+): Promise<HubEvent> {
+  return new Promise((resolve) => {
+    const stop = hub.on((event) => {
+      if (event.type !== type || event.planId !== planId) return
       stop()
       resolve(event)
     })

@@ -6,6 +6,7 @@ import {
   eventuallyOnHub,
   HUB_TEST_TIMEOUT_MS,
   nextEvent,
+  nextEventFor,
   recordEvents,
   usePlanOnHub,
 } from '../../support/planHub'
@@ -71,6 +72,27 @@ describe('collaboration hub client', { timeout: HUB_TEST_TIMEOUT_MS }, () => {
     await memberHub.broadcastProgress(planId, { dayNumber: 1 })
     expect(await rejoined).toMatchObject({ planId, userId: member.userId })
     expect(await progress).toMatchObject({ planId, progress: { dayNumber: 1 } })
+    await Promise.all([ownerHub.disconnect(), memberHub.disconnect()])
+  })
+
+  it('stays out of a plan it left while its first connection was still starting', async () => {
+    const { planId } = bed
+    const member = await bed.signIn(bed.member.account)
+    const otherPlanId = await bed.sharedPlan(member)
+    const ownerHub = bed.hubFor(bed.owner)
+    await Promise.all([ownerHub.joinPlan(planId), ownerHub.joinPlan(otherPlanId)])
+    const memberHub = bed.hubFor(member)
+    const received = recordEvents(memberHub, 'ProgressUpdated')
+
+    await Promise.allSettled([memberHub.joinPlan(planId), memberHub.leavePlan(planId)])
+    await memberHub.joinPlan(otherPlanId)
+    // The hub sends in the order it is called: once the other plan's event is in, the first
+    // plan's would have come before it.
+    const marker = nextEventFor(memberHub, 'ProgressUpdated', otherPlanId)
+    await ownerHub.broadcastProgress(planId, { dayNumber: 1 })
+    await ownerHub.broadcastProgress(otherPlanId, { dayNumber: 1 })
+    await marker
+    expect(received.map((event) => event.planId)).toEqual([otherPlanId])
     await Promise.all([ownerHub.disconnect(), memberHub.disconnect()])
   })
 
