@@ -2,8 +2,8 @@ import { ref, type Ref } from 'vue'
 import { useRouter } from 'vue-router'
 import { useKToast } from '@/composables/useKToast'
 import type { NewPlanDay } from '@/services/plans.service'
-import { serviceErrorText } from '@/services/serviceErrors'
 import { usePlansStore } from '@/stores/plans.store'
+import { failureText } from '@/utils/actionFailure'
 
 export type PlanAction = 'publish' | 'archive' | 'delete' | 'join' | 'markDone' | 'addDay'
 
@@ -12,8 +12,6 @@ interface Attempt {
   work: () => Promise<unknown>
   success?: string
   failure: string
-  /** The toast's description for a failure. */
-  describe: (cause: unknown) => string | undefined
 }
 
 const INVITE_COPIED_TEXT =
@@ -30,11 +28,8 @@ export function usePlanActions(planId: Ref<string>, onProgress: (dayNumber: numb
   const running = ref<PlanAction | null>(null)
   const handCopyLink = ref<string | null>(null)
 
-  const serviceText = (cause: unknown) => serviceErrorText(cause) ?? undefined
-  const storeText = (cause: unknown) => serviceErrorText(cause) ?? plans.error ?? undefined
-
   /** Resolves true when the work succeeded. */
-  async function attempt({ action, work, success, failure, describe }: Attempt): Promise<boolean> {
+  async function attempt({ action, work, success, failure }: Attempt): Promise<boolean> {
     if (running.value !== null) return false
     running.value = action
     try {
@@ -42,7 +37,7 @@ export function usePlanActions(planId: Ref<string>, onProgress: (dayNumber: numb
       if (success) toast.success(success)
       return true
     } catch (cause) {
-      toast.error(failure, describe(cause))
+      toast.error(failure, failureText(cause))
       return false
     } finally {
       running.value = null
@@ -60,7 +55,6 @@ export function usePlanActions(planId: Ref<string>, onProgress: (dayNumber: numb
         action: 'markDone',
         work,
         failure: 'Could not record progress',
-        describe: serviceText,
       })
       if (done) onProgress(dayNumber)
     },
@@ -70,7 +64,6 @@ export function usePlanActions(planId: Ref<string>, onProgress: (dayNumber: numb
         work: () => plans.join(id()),
         success: 'You joined this reading plan',
         failure: 'Could not join plan',
-        describe: serviceText,
       }),
     publish: () =>
       attempt({
@@ -78,7 +71,6 @@ export function usePlanActions(planId: Ref<string>, onProgress: (dayNumber: numb
         work: () => plans.publish(id()),
         success: 'Plan published — members can now join',
         failure: 'Could not publish plan',
-        describe: storeText,
       }),
     archive: () =>
       attempt({
@@ -86,7 +78,6 @@ export function usePlanActions(planId: Ref<string>, onProgress: (dayNumber: numb
         work: () => plans.archive(id()),
         success: 'Plan archived',
         failure: 'Could not archive plan',
-        describe: storeText,
       }),
     remove: () =>
       attempt({
@@ -96,8 +87,6 @@ export function usePlanActions(planId: Ref<string>, onProgress: (dayNumber: numb
           await router.push({ name: 'plans' })
         },
         failure: 'Could not delete plan',
-        // This delete's own failure, never a text left behind by an earlier operation.
-        describe: (cause) => serviceErrorText(cause) ?? 'Failed to delete plan.',
       }),
     /** Resolves true once the day is in; the toast names the number it got. */
     addDay: async (day: NewPlanDay) => {
@@ -106,7 +95,6 @@ export function usePlanActions(planId: Ref<string>, onProgress: (dayNumber: numb
         action: 'addDay',
         work: async () => (added = (await plans.addDay(id(), day)).days.length),
         failure: 'Could not add day',
-        describe: () => plans.error ?? undefined,
       })
       if (done) toast.success(`Day ${added} added`)
       return done

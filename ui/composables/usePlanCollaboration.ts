@@ -1,19 +1,17 @@
 import { onScopeDispose, watch, type Ref } from 'vue'
 import { collaborationHub, type HubEvent } from '@/services/collaborationHub'
 
-const PLAN_ACTIVITY = new Set(['UserJoined', 'UserLeft', 'ProgressUpdated'])
-
 // The hub is a convenience on top of the service: a plan works without it, so failures stay quiet.
 const ignore = () => undefined
 
 /**
  * Keeps this screen in the open plan's hub group while the user belongs to the plan, and
- * calls `onActivity` when someone else joins, leaves or records progress there.
+ * hands `onEvent` what others do there.
  */
 export function usePlanCollaboration(
   planId: Ref<string>,
   isMember: Ref<boolean>,
-  onActivity: () => void,
+  onEvent: (event: HubEvent) => void,
 ) {
   let joined: string | null = null
 
@@ -35,7 +33,7 @@ export function usePlanCollaboration(
   )
 
   const stopListening = collaborationHub.on((event: HubEvent) => {
-    if (event.planId === planId.value && PLAN_ACTIVITY.has(event.type)) onActivity()
+    if (event.planId === planId.value) onEvent(event)
   })
 
   onScopeDispose(() => {

@@ -38,6 +38,8 @@ export const useCommunityStore = defineStore('community', () => {
   const isSaving = ref(false)
   const error = ref<string | null>(null)
   const loadedAt = ref<Record<CommunityFeed, number>>({ everyone: 0, mine: 0 })
+  // Answers to calls begun before a sign-out belong to the previous user and are dropped.
+  const session = useSignOutResets().join(forget)
 
   const visibleEveryonePosts = computed(() =>
     everyonePosts.value.filter((post) => !reportedIds.value.has(post.id)),
@@ -60,15 +62,18 @@ export const useCommunityStore = defineStore('community', () => {
       return
     }
     if (!force && isFresh(feed)) return
+    const isCurrent = session.guard()
     isLoading.value = true
     error.value = null
     try {
-      feedList(feed).value = await communityService.getFeed(feed)
+      const posts = await communityService.getFeed(feed)
+      if (!isCurrent()) return
+      feedList(feed).value = posts
       loadedAt.value = { ...loadedAt.value, [feed]: Date.now() }
     } catch {
-      error.value = FAILURE.load
+      if (isCurrent()) error.value = FAILURE.load
     } finally {
-      isLoading.value = false
+      if (isCurrent()) isLoading.value = false
     }
   }
 
@@ -76,30 +81,40 @@ export const useCommunityStore = defineStore('community', () => {
     loadedAt.value = { everyone: 0, mine: 0 }
   }
 
-  /** Runs a write: the failure text is kept and the failure rethrown; success invalidates. */
-  async function write<T>(failure: string, run: () => Promise<T>, saving = false): Promise<T> {
+  /**
+   * Runs a write whose answer `apply` keeps, only for the user who began it: the failure text
+   * is kept and the failure rethrown; success invalidates.
+   */
+  async function write<T>(
+    failure: string,
+    run: () => Promise<T>,
+    apply: (result: T) => void,
+    saving = false,
+  ): Promise<T> {
+    const isCurrent = session.guard()
     if (saving) isSaving.value = true
     error.value = null
     try {
       const result = await run()
+      if (!isCurrent()) return result
+      apply(result)
       invalidate()
       return result
     } catch (failed) {
-      error.value = failure
+      if (isCurrent()) error.value = failure
       throw failed
     } finally {
-      if (saving) isSaving.value = false
+      if (saving && isCurrent()) isSaving.value = false
     }
   }
 
   function create(body: PostBody): Promise<CommunityPost> {
     return write(
       FAILURE.create,
-      async () => {
-        const post = await communityService.create(body)
+      () => communityService.create(body),
+      (post) => {
         minePosts.value = putFirst(minePosts.value, post)
         if (post.visibility === 'Public') everyonePosts.value = putFirst(everyonePosts.value, post)
-        return post
       },
       true,
     )
@@ -115,15 +130,7 @@ export const useCommunityStore = defineStore('community', () => {
   }
 
   function update(id: string, body: PostBody): Promise<CommunityPost> {
-    return write(
-      FAILURE.update,
-      async () => {
-        const post = await communityService.update(id, body)
-        merge(post)
-        return post
-      },
-      true,
-    )
+    return write(FAILURE.update, () => communityService.update(id, body), merge, true)
   }
 
   function forgetReport(id: string): void {
@@ -133,23 +140,29 @@ export const useCommunityStore = defineStore('community', () => {
   }
 
   function remove(id: string): Promise<void> {
-    return write(FAILURE.remove, async () => {
-      await communityService.delete(id)
-      minePosts.value = withoutPost(minePosts.value, id)
-      everyonePosts.value = withoutPost(everyonePosts.value, id)
-      forgetReport(id)
-    })
+    return write(
+      FAILURE.remove,
+      () => communityService.delete(id),
+      () => {
+        minePosts.value = withoutPost(minePosts.value, id)
+        everyonePosts.value = withoutPost(everyonePosts.value, id)
+        forgetReport(id)
+      },
+    )
   }
 
   function report(id: string, reason: string | null = null): Promise<void> {
-    return write(FAILURE.report, async () => {
-      await communityService.report(id, reason)
-      reportedIds.value = new Set([...reportedIds.value, id])
-      everyonePosts.value = withoutPost(everyonePosts.value, id)
-    })
+    return write(
+      FAILURE.report,
+      () => communityService.report(id, reason),
+      () => {
+        reportedIds.value = new Set([...reportedIds.value, id])
+        everyonePosts.value = withoutPost(everyonePosts.value, id)
+      },
+    )
   }
 
-  function reset(): void {
+  function forget(): void {
     everyonePosts.value = []
     minePosts.value = []
     reportedIds.value = new Set()
@@ -158,8 +171,6 @@ export const useCommunityStore = defineStore('community', () => {
     error.value = null
     invalidate()
   }
-
-  useSignOutResets().join(reset)
 
   return {
     everyonePosts,
@@ -176,6 +187,6 @@ export const useCommunityStore = defineStore('community', () => {
     remove,
     report,
     invalidate,
-    reset,
+    reset: session.reset,
   }
 })

@@ -1,8 +1,12 @@
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-import { responseStatus, serviceErrorText } from '@/services/serviceErrors'
+import { responseStatus } from '@/services/serviceErrors'
+import type { HubEvent } from '@/services/collaborationHub'
 import { plansService, type NewPlan, type NewPlanDay, type Plan } from '@/services/plans.service'
+import { actionFailure } from '@/utils/actionFailure'
+import { coalescedRun } from '@/utils/coalescedRun'
 import { createLatestRequest } from '@/utils/latestRequest'
+import { planAfterHubEvent, RELOAD_PLAN } from '@/utils/planHubEvents'
 import { nextDayNumber } from '@/utils/planProgress'
 import { useSignOutResets } from './signOutResets.store'
 
@@ -18,6 +22,9 @@ export const PLAN_FAILURE = {
   addDay: 'Failed to add day.',
   publish: 'Failed to publish plan.',
   archive: 'Failed to archive plan.',
+  join: 'Failed to join plan.',
+  progress: 'Failed to record progress.',
+  remove: 'Failed to delete plan.',
 } as const
 
 /** The plan replacing its copy where it stands, or first when the list has none. */
@@ -31,11 +38,16 @@ export const usePlansStore = defineStore('plans', () => {
   const activePlan = ref<Plan | null>(null)
   const isLoading = ref(false)
   const isSaving = ref(false)
+  /** Why the last list load failed; shown in place of the list only while it has none. */
   const error = ref<string | null>(null)
+  /** Why the plan last opened could not be loaded (or refreshed). */
+  const planError = ref<string | null>(null)
+  // A failed write rejects with its own text for the screen to show beside the action, so
+  // no failure of one operation is left behind to hide another's screen.
   // Set only by a full list load that succeeded, so a create never hides the rest of the list.
   let loadedAt = 0
   // Answers to calls begun before a sign-out belong to the previous user and are dropped.
-  let session = 0
+  const session = useSignOutResets().join(forget)
   const listRequest = createLatestRequest()
   // Only the answer for the plan last opened may fill the detail screen.
   const planRequest = createLatestRequest()
@@ -45,11 +57,6 @@ export const usePlansStore = defineStore('plans', () => {
   const draftPlans = computed(() => plans.value.filter((plan) => plan.status === 'Draft'))
 
   const isFresh = () => plans.value.length > 0 && Date.now() - loadedAt < PLANS_CACHE_MS
-
-  function sessionGuard(): () => boolean {
-    const startedIn = session
-    return () => startedIn === session
-  }
 
   /** Keeps a plan the service answered: in the list, and on screen when it is the open one. */
   function keep(plan: Plan): void {
@@ -68,7 +75,10 @@ export const usePlansStore = defineStore('plans', () => {
       plans.value = list
       loadedAt = Date.now()
     } catch {
-      if (request.isCurrent()) error.value = PLAN_FAILURE.load
+      if (!request.isCurrent()) return
+      error.value = PLAN_FAILURE.load
+      // A list whose refresh failed is loaded again the next time it is shown.
+      loadedAt = 0
     } finally {
       if (request.isCurrent()) isLoading.value = false
     }
@@ -84,31 +94,51 @@ export const usePlansStore = defineStore('plans', () => {
     const request = planRequest.start()
     openedPlanId = id
     isLoading.value = true
-    error.value = null
+    planError.value = null
     const cached = cachedPlan(id)
     activePlan.value = cached
     try {
       const plan = await plansService.getPlan(id)
       if (request.isCurrent()) keep(plan)
     } catch {
-      if (request.isCurrent()) error.value = cached ? PLAN_FAILURE.refresh : PLAN_FAILURE.loadOne
+      if (request.isCurrent())
+        planError.value = cached ? PLAN_FAILURE.refresh : PLAN_FAILURE.loadOne
     } finally {
       if (request.isCurrent()) isLoading.value = false
     }
   }
 
+  // Every viewer of a plan hears each event, so reloads are folded: one in flight, one queued.
+  const reloadOpenPlan = coalescedRun(async () => {
+    if (openedPlanId !== null) await fetchPlan(openedPlanId)
+  })
+
+  /** Applies what another member did to the open plan, reading it again only when needed. */
+  function applyHubEvent(event: HubEvent): Promise<void> {
+    const plan = activePlan.value
+    const change = plan ? planAfterHubEvent(plan, event) : null
+    if (change === RELOAD_PLAN) return reloadOpenPlan()
+    if (change) keep(change)
+    return Promise.resolve()
+  }
+
+  /** Runs a write; a failure rejects with the text the screen shows beside the action. */
+  async function explained<T>(fallback: string, write: () => Promise<T>): Promise<T> {
+    try {
+      return await write()
+    } catch (cause) {
+      throw actionFailure(cause, fallback)
+    }
+  }
+
   /** Runs a write that answers a plan: the saving flag, the failure text, and the answer kept. */
   async function savePlan(fallback: string, write: () => Promise<Plan>): Promise<Plan> {
-    const isCurrent = sessionGuard()
+    const isCurrent = session.guard()
     isSaving.value = true
-    error.value = null
     try {
-      const plan = await write()
+      const plan = await explained(fallback, write)
       if (isCurrent()) keep(plan)
       return plan
-    } catch (cause) {
-      if (isCurrent()) error.value = serviceErrorText(cause) ?? fallback
-      throw cause
     } finally {
       if (isCurrent()) isSaving.value = false
     }
@@ -144,8 +174,8 @@ export const usePlansStore = defineStore('plans', () => {
   const archive = (id: string) => savePlan(PLAN_FAILURE.archive, () => plansService.archive(id))
 
   async function join(id: string): Promise<void> {
-    const isCurrent = sessionGuard()
-    await plansService.join(id)
+    const isCurrent = session.guard()
+    await explained(PLAN_FAILURE.join, () => plansService.join(id))
     if (!isCurrent()) return
     invalidateCache()
     await fetchMyPlans(true)
@@ -153,14 +183,14 @@ export const usePlansStore = defineStore('plans', () => {
   }
 
   async function recordProgress(id: string, dayNumber: number): Promise<void> {
-    const isCurrent = sessionGuard()
-    await plansService.recordProgress(id, dayNumber)
+    const isCurrent = session.guard()
+    await explained(PLAN_FAILURE.progress, () => plansService.recordProgress(id, dayNumber))
     if (isCurrent() && activePlan.value?.id === id) await fetchPlan(id)
   }
 
   async function remove(id: string): Promise<void> {
-    const isCurrent = sessionGuard()
-    await plansService.delete(id)
+    const isCurrent = session.guard()
+    await explained(PLAN_FAILURE.remove, () => plansService.delete(id))
     if (!isCurrent()) return
     plans.value = plans.value.filter((plan) => plan.id !== id)
     if (activePlan.value?.id === id) activePlan.value = null
@@ -171,8 +201,7 @@ export const usePlansStore = defineStore('plans', () => {
     loadedAt = 0
   }
 
-  function reset(): void {
-    session += 1
+  function forget(): void {
     listRequest.cancel()
     planRequest.cancel()
     openedPlanId = null
@@ -181,10 +210,9 @@ export const usePlansStore = defineStore('plans', () => {
     isLoading.value = false
     isSaving.value = false
     error.value = null
+    planError.value = null
     loadedAt = 0
   }
-
-  useSignOutResets().join(reset)
 
   return {
     plans,
@@ -192,10 +220,12 @@ export const usePlansStore = defineStore('plans', () => {
     isLoading,
     isSaving,
     error,
+    planError,
     activePlans,
     draftPlans,
     fetchMyPlans,
     fetchPlan,
+    applyHubEvent,
     create,
     join,
     recordProgress,
@@ -204,6 +234,6 @@ export const usePlansStore = defineStore('plans', () => {
     archive,
     remove,
     invalidateCache,
-    reset,
+    reset: session.reset,
   }
 })

@@ -2,6 +2,14 @@ import { afterAll, afterEach, beforeAll, beforeEach, vi } from 'vitest'
 import { startAccountService, type AccountService } from '../e2e/accountService'
 import { forwardTo, startLoopbackServer, type LoopbackServer } from '../unit/support/loopbackServer'
 
+/** A request the proxy keeps from the service until the test lets it through. */
+export interface HeldRequest {
+  /** Settles once the request has reached the proxy. */
+  readonly arrived: Promise<void>
+  /** Passes the request on; the client then gets the service's real answer. */
+  release(): void
+}
+
 export interface StoresAgainstService {
   /** The real account service of the test file. */
   readonly service: AccountService
@@ -14,6 +22,8 @@ export interface StoresAgainstService {
    * signed in as a fresh account, then answers the store `load` makes with them.
    */
   signedInStore<Store>(load: () => Promise<Store>): Promise<Store>
+  /** Holds the next requests to that route at the current proxy until released. */
+  hold(method: string, path: string): HeldRequest
 }
 
 /**
@@ -68,15 +78,34 @@ export function useStoresAgainstService(emailPrefix: string): StoresAgainstServi
     return load()
   }
 
+  const current = () => {
+    if (!proxy) throw new Error('No store was signed in for this test')
+    return proxy
+  }
+
+  function hold(method: string, path: string): HeldRequest {
+    const forward = forwardTo(running().baseUrl)
+    let arrive = () => {}
+    let release = () => {}
+    const arrived = new Promise<void>((resolve) => (arrive = resolve))
+    const released = new Promise<void>((resolve) => (release = resolve))
+    current().route(method, path, async (request) => {
+      arrive()
+      await released
+      return forward(request)
+    })
+    return { arrived, release }
+  }
+
   return {
     get service() {
       return running()
     },
     get proxy() {
-      if (!proxy) throw new Error('No store was signed in for this test')
-      return proxy
+      return current()
     },
     register,
     signedInStore,
+    hold,
   }
 }

@@ -75,7 +75,7 @@ describe('the notes store', () => {
       'create',
       (notes: Awaited<ReturnType<typeof signedInStore>>) =>
         notes.create({ ...note, tags: Array(21).fill('t') }),
-      'Failed to create note.',
+      'At most 20 tags are allowed.',
     ],
     [
       'update',
@@ -85,18 +85,32 @@ describe('the notes store', () => {
           tags: [],
           isShared: false,
         }),
-      'Failed to update note.',
+      'Note not found.',
     ],
     [
       'remove',
       (notes: Awaited<ReturnType<typeof signedInStore>>) =>
         notes.remove('00000000-0000-4000-8000-000000000000'),
+      'Note not found.',
+    ],
+    [
+      'remove without a reason',
+      (notes: Awaited<ReturnType<typeof signedInStore>>) => {
+        const id = notes.notes[0]!.id
+        backend.proxy.route('DELETE', `/api/notes/${id}`, () => ({ status: 500 }))
+        return notes.remove(id)
+      },
       'Failed to delete note.',
     ],
-  ])('%s failures set the fixed text and reach the caller', async (_case, write, text) => {
-    const notes = await signedInStore()
-    await expect(write(notes)).rejects.toThrow()
-    expect(notes.error).toBe(text)
-    expect(notes.isSaving).toBe(false)
-  })
+  ])(
+    'a failed %s rejects with the text to show beside it and leaves the list',
+    async (_case, write, text) => {
+      const notes = await signedInStore()
+      await notes.create(note)
+      await expect(write(notes)).rejects.toEqual(
+        expect.objectContaining({ name: 'ActionFailure', message: text }),
+      )
+      expect([notes.notes.length, notes.error, notes.isSaving]).toEqual([1, null, false])
+    },
+  )
 })

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import type { HubEvent } from '@/services/collaborationHub'
 import type { Plan } from '@/services/plans.service'
 import { loadApp } from '../support/loadApp'
 import {
@@ -139,7 +140,7 @@ describe('one plan', () => {
     plans.reset()
     held.release({ status: 500, body: {} })
     await opening
-    expect([plans.activePlan, plans.error, plans.isLoading]).toEqual([null, null, false])
+    expect([plans.activePlan, plans.planError, plans.isLoading]).toEqual([null, null, false])
   })
 
   it.each([
@@ -156,7 +157,33 @@ describe('one plan', () => {
     await plans.fetchMyPlans()
     server.route('GET', '/api/plans/a', () => ({ status: 503, body: {} }))
     await plans.fetchPlan('a')
-    expect([plans.activePlan?.id, plans.error]).toEqual([shownId, message])
+    expect([plans.activePlan?.id, plans.planError]).toEqual([shownId, message])
+  })
+
+  it('keeps a failed open to the plan screen: the list shows, with no failure of its own', async () => {
+    const plans = await loadPlansStore()
+    server.route('GET', '/api/plans', () => ({ status: 200, body: [plan('a')] }))
+    await plans.fetchMyPlans()
+    server.route('GET', '/api/plans/gone', () => ({ status: 404, body: { title: 'Not Found' } }))
+    await plans.fetchPlan('gone')
+    await plans.fetchMyPlans()
+    expect([plans.planError, plans.error, plans.plans.map((item) => item.id)]).toEqual([
+      'Failed to load plan.',
+      null,
+      ['a'],
+    ])
+  })
+
+  it('loads the list again after a failed refresh instead of keeping the failure', async () => {
+    const plans = await loadPlansStore()
+    server.route('GET', '/api/plans', () => ({ status: 200, body: [plan('a')] }))
+    await plans.fetchMyPlans()
+    server.route('GET', '/api/plans', () => ({ status: 500, body: {} }))
+    await plans.fetchMyPlans(true)
+    server.route('GET', '/api/plans', () => ({ status: 200, body: [plan('a'), plan('b')] }))
+    await plans.fetchMyPlans()
+    expect([plans.error, plans.plans.length]).toEqual([null, 2])
+    expect(server.requestsTo('GET', '/api/plans')).toHaveLength(3)
   })
 })
 
@@ -169,13 +196,13 @@ describe('writes', () => {
     ],
     ['the title without a description', { title: 'Bad Request' }, 'Bad Request'],
     ['the fixed text without either', { detail: 'x' }, 'Failed to create reading plan.'],
-  ])('a failed create shows %s', async (_case, body, message) => {
+  ])('a failed create rejects with %s and leaves the list', async (_case, body, message) => {
     const plans = await loadPlansStore()
     server.route('POST', '/api/plans', () => ({ status: 400, body }))
-    await expect(
-      plans.create({ title: ' ', description: null, isPublic: true }),
-    ).rejects.toBeTruthy()
-    expect([plans.error, plans.isSaving]).toEqual([message, false])
+    await expect(plans.create({ title: ' ', description: null, isPublic: true })).rejects.toEqual(
+      expect.objectContaining({ name: 'ActionFailure', message }),
+    )
+    expect([plans.error, plans.planError, plans.isSaving]).toEqual([null, null, false])
   })
 
   it('puts a plan answered by add-day first when the list lacks it', async () => {
@@ -224,9 +251,10 @@ describe('writes', () => {
       status: 409,
       body: { description: 'Days cannot be added to a plan that is archived.' },
     }))
-    await expect(plans.addDay('a', day(2))).rejects.toBeTruthy()
+    await expect(plans.addDay('a', day(2))).rejects.toThrow(
+      'Days cannot be added to a plan that is archived.',
+    )
     expect(server.requestsTo('POST', '/api/plans/a/days')).toHaveLength(1)
-    expect(plans.error).toBe('Days cannot be added to a plan that is archived.')
   })
 
   it('keeps the open plan when a publish of another plan answers late', async () => {
@@ -249,7 +277,9 @@ describe('writes', () => {
     await plans.fetchMyPlans()
     await plans.fetchPlan('a')
     server.route('DELETE', '/api/plans/b', () => ({ status: 403, body: { description: 'No.' } }))
-    await expect(plans.remove('b')).rejects.toBeTruthy()
+    await expect(plans.remove('b')).rejects.toEqual(
+      expect.objectContaining({ name: 'ActionFailure', message: 'No.' }),
+    )
     expect(plans.error).toBeNull()
     server.route('DELETE', '/api/plans/a', () => ({ status: 204 }))
     await plans.remove('a')
@@ -280,5 +310,59 @@ describe('writes', () => {
       'GET /api/plans/a',
     ])
     expect(server.requestsTo('POST', '/api/plans/a/progress')[0]?.body).toEqual({ dayNumber: 1 })
+  })
+})
+
+describe('hub events on the open plan', () => {
+  const member = (userId: string, currentDay = 0) => ({
+    userId,
+    displayName: userId,
+    currentDay,
+    joinedAt: '2026-12-01T09:00:00Z',
+  })
+  const hubEvent = (type: HubEvent['type'], userId: string, fields = {}): HubEvent => ({
+    type,
+    planId: 'a',
+    userId,
+    displayName: userId,
+    ...fields,
+  })
+
+  async function openPlan() {
+    const plans = await loadPlansStore()
+    server.route('GET', '/api/plans/a', () => ({
+      status: 200,
+      body: plan('a', { participants: [member('silas')] }),
+    }))
+    await plans.fetchPlan('a')
+    return plans
+  }
+
+  it('applies members coming, going and reading without asking the service', async () => {
+    const plans = await openPlan()
+    await plans.applyHubEvent(hubEvent('UserJoined', 'silas'))
+    await plans.applyHubEvent(hubEvent('UserLeft', 'silas'))
+    await plans.applyHubEvent(hubEvent('UserJoined', 'owner'))
+    await plans.applyHubEvent(hubEvent('ProgressUpdated', 'silas', { progress: { dayNumber: 1 } }))
+    expect(server.requestsTo('GET', '/api/plans/a')).toHaveLength(1)
+    expect(plans.activePlan?.participants.map((item) => item.currentDay)).toEqual([1])
+    expect(plans.plans[0]?.participants.map((item) => item.currentDay)).toEqual([1])
+  })
+
+  it('reads the plan for newcomers at most once at a time, with one more read queued', async () => {
+    const plans = await openPlan()
+    const held = heldRoute('GET', '/api/plans/a')
+    const newcomers = ['demas', 'titus', 'luke', 'mark'].map((userId) =>
+      plans.applyHubEvent(hubEvent('UserJoined', userId)),
+    )
+    await held.arrived
+    expect(server.requestsTo('GET', '/api/plans/a')).toHaveLength(2)
+    held.release({
+      status: 200,
+      body: plan('a', { participants: [member('silas'), member('demas')] }),
+    })
+    await Promise.all(newcomers)
+    expect(server.requestsTo('GET', '/api/plans/a')).toHaveLength(3)
+    expect(plans.activePlan?.participants.map((item) => item.userId)).toEqual(['silas', 'demas'])
   })
 })

@@ -1,0 +1,86 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { getActivePinia } from 'pinia'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import { Blank } from '../support/blankScreen'
+import { forwardTo } from '../support/loopbackServer'
+import { useStoresAgainstService } from '../../support/storesAgainstService'
+
+// The plans screens against the real account service: a failure is shown where it happened,
+// and only a failed list load takes the list's place, with a way to try again.
+
+const backend = useStoresAgainstService('plan-failures')
+
+let wrapper: VueWrapper | null = null
+afterEach(() => {
+  wrapper?.unmount()
+  wrapper = null
+})
+
+/** A fresh account's plans store holding one plan, and the list screen mounted on demand. */
+async function signedIn() {
+  const plans = await backend.signedInStore(async () =>
+    (await import('@/stores/plans.store')).usePlansStore(),
+  )
+  await plans.create({ title: 'Gospels in 30 days', description: null, isPublic: false })
+  async function mountList() {
+    const router = createRouter({
+      history: createMemoryHistory(),
+      routes: [
+        { path: '/plans', name: 'plans', component: Blank },
+        { path: '/plans/:id', name: 'plan-detail', component: Blank },
+      ],
+    })
+    await router.push('/plans')
+    const { default: PlansView } = await import('@/views/PlansView.vue')
+    wrapper = mount(PlansView, { global: { plugins: [getActivePinia()!, router] } })
+    await vi.waitFor(() => expect(plans.isLoading).toBe(false))
+    await flushPromises()
+    return wrapper
+  }
+  return { plans, mountList }
+}
+
+const alerts = (screen: VueWrapper) => screen.findAll('[role="alert"]').map((item) => item.text())
+
+const refuseOnce = (method: string, path: string) => {
+  let refused = false
+  const forward = forwardTo(backend.service.baseUrl)
+  backend.proxy.route(method, path, (request) => {
+    if (refused) return forward(request)
+    refused = true
+    return { status: 500, body: { title: 'Internal Server Error' } }
+  })
+}
+
+describe('the plans list after a failure elsewhere', () => {
+  it.each([
+    ['an invite link to a deleted plan', '00000000-0000-4000-8000-000000000000'],
+    ['a plan whose refresh failed', null],
+  ])('shows its plans after %s', async (_case, missingId) => {
+    const { plans, mountList } = await signedIn()
+    await plans.fetchMyPlans()
+    const id = missingId ?? plans.plans[0]!.id
+    if (missingId === null) refuseOnce('GET', `/api/plans/${id}`)
+    await plans.fetchPlan(id)
+    expect(plans.planError).not.toBeNull()
+
+    const screen = await mountList()
+    expect(alerts(screen)).toEqual([])
+    expect(screen.text()).toContain('Gospels in 30 days')
+  })
+
+  it('shows a failed list load in its place, and Try again loads it', async () => {
+    const { mountList } = await signedIn()
+    refuseOnce('GET', '/api/plans')
+    const screen = await mountList()
+    expect(alerts(screen)).toEqual([expect.stringContaining('Failed to load reading plans.')])
+    expect(screen.text()).not.toContain('Gospels in 30 days')
+
+    const retry = screen.get('[role="alert"] button')
+    expect(retry.text()).toBe('Try again')
+    await retry.trigger('click')
+    await vi.waitFor(() => expect(screen.text()).toContain('Gospels in 30 days'))
+    expect(alerts(screen)).toEqual([])
+  })
+})
