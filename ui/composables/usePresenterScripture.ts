@@ -37,6 +37,7 @@ export function usePresenterScripture() {
     const book = selectedBook.value
     if (book === null) return
     const ticket = request.start()
+    const isLatestChoice = presenter.startChoice()
     chapterLoading.value = true
     loadingChapter.value = chapter
     verses.value = []
@@ -47,7 +48,8 @@ export function usePresenterScripture() {
       // A later choice (or "Back") owns the screen now: this answer changes nothing.
       if (!ticket.isCurrent()) return
       const slides = chapterSlides(answer, label)
-      presenter.loadSlides(slides)
+      // The operator chose something else meanwhile: the chapter waits here for a verse click.
+      if (isLatestChoice()) presenter.loadSlides(slides)
       verses.value = slides
       loadedLabel.value = label
       stage.value = 'verses'

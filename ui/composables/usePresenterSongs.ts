@@ -28,13 +28,15 @@ export function usePresenterSongs() {
       toast.error('Could not load song', 'Check your connection and try again.')
       return null
     } finally {
-      loadingSongId.value = null
+      if (loadingSongId.value === song.id) loadingSongId.value = null
     }
   }
 
   async function presentSong(chosen: Song): Promise<void> {
+    const isLatestChoice = presenter.startChoice()
     const song = await sectionsOf(chosen)
-    if (song === null) return
+    // A song that comes after the operator chose something else never reaches the screen.
+    if (song === null || !isLatestChoice()) return
     if (song.sections.length === 0) {
       toast.error('No content', 'This song has no slides.')
       return

@@ -104,12 +104,25 @@ export const usePresenterStore = defineStore('presenter', () => {
     syncDisplayState()
   }
 
+  // Every choice of what to present counts; slides that arrive for an older one are dropped.
+  let latestChoice = 0
+
+  /**
+   * Starts an operator's choice whose slides come later (a chapter, a pack song): answers
+   * whether it is still the latest choice, in any panel, once they have come.
+   */
+  function startChoice(): () => boolean {
+    const choice = ++latestChoice
+    return () => choice === latestChoice
+  }
+
   function loadSlides(
     slides: PresenterSlide[],
     planId: string | null = null,
     startIndex = 0,
     options: LoadSlidesOptions = {},
   ): void {
+    latestChoice += 1
     session.currentIndex = startPosition(slides.length, startIndex)
     session.slides = slides
     session.planId = planId
@@ -126,6 +139,7 @@ export const usePresenterStore = defineStore('presenter', () => {
   }
 
   function clearSlides(): void {
+    latestChoice += 1
     emptyPresentation()
     isBlanked.value = false
     syncDisplayState()
@@ -245,11 +259,28 @@ export const usePresenterStore = defineStore('presenter', () => {
     syncDisplayState()
   }
 
+  /**
+   * A failed open may have closed the display it was replacing, or left a half-made window:
+   * closing whatever is there makes "no display" true. A window the host cannot close is
+   * still open, and its closed notice ends it later.
+   */
+  async function endFailedOpen(): Promise<void> {
+    try {
+      await closePresenterWindow()
+    } catch {
+      return
+    }
+    handleDisplayClosed()
+  }
+
   async function openWindowInShell(monitorIndex: number): Promise<void> {
     listenForNotices()
     opensInFlight += 1
     try {
       await openPresenterWindow(monitorIndex)
+    } catch (error) {
+      await endFailedOpen()
+      throw error
     } finally {
       opensInFlight -= 1
     }
@@ -300,6 +331,7 @@ export const usePresenterStore = defineStore('presenter', () => {
     hasNext,
     hasPrev,
     progress,
+    startChoice,
     loadSlides,
     clearSlides,
     next,

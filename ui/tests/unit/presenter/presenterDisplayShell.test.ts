@@ -135,6 +135,36 @@ describe('the display window inside the desktop shell', () => {
     expect(presenter.session.displayWindowOpen).toBe(false)
   })
 
+  it.each([
+    ['replacing an open display', true],
+    ['opening the first display', false],
+  ])('a failed open while %s leaves no display behind', async (_, replacing) => {
+    const presenter = await loadStore()
+    presenter.loadSlides(verses(2))
+    if (replacing) await presenter.openDisplayWindow(0)
+    host.answer = (message) =>
+      message.cmd === 'open_presenter_window'
+        ? { ok: false, error: 'Could not place the window.' }
+        : { ok: true, value: null }
+    await expect(presenter.openDisplayWindow(1)).rejects.toThrow('Could not place the window.')
+    expect(presenter.session.displayWindowOpen).toBe(false)
+    expect(host.invoked('close_presenter_window')).toHaveLength(1)
+
+    host.answer = () => ({ ok: true, value: null })
+    await presenter.openDisplayWindow(1)
+    expect(presenter.session.displayWindowOpen).toBe(true)
+  })
+
+  it('a failed open keeps the display open when the host cannot close it', async () => {
+    const presenter = await loadStore()
+    await presenter.openDisplayWindow(0)
+    host.answer = () => ({ ok: false, error: 'Main window not found' })
+    await expect(presenter.openDisplayWindow(1)).rejects.toThrow('Main window not found')
+    expect(presenter.session.displayWindowOpen).toBe(true)
+    host.send(CLOSED, { type: 'closed' })
+    expect(presenter.session.displayWindowOpen).toBe(false)
+  })
+
   it('re-opening ignores the old window’s closed notice and still hears later closes', async () => {
     const presenter = await loadStore()
     presenter.loadSlides(verses(2), null, 1, { clearOnDisplayClose: true })
