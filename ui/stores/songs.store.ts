@@ -66,10 +66,15 @@ export const useSongsStore = defineStore('songs', () => {
     }),
   )
 
+  // A pack song the user has edited is listed as the user's copy only.
+  const editedPackSongs = computed(
+    () => new Set(customSongs.value.map((song) => song.basedOn).filter((id) => id !== undefined)),
+  )
+
   const allSongs = computed<Song[]>(() => [
     ...hymns.value,
     ...customSongs.value,
-    ...languageSongs.allLanguageSongs,
+    ...languageSongs.allLanguageSongs.filter((song) => !editedPackSongs.value.has(song.id)),
   ])
 
   function findSong(id: string): Song | undefined {
@@ -83,31 +88,56 @@ export const useSongsStore = defineStore('songs', () => {
     return languageSongs.writeFreeingSpace(write)
   }
 
-  function addSong(draft: SongDraft): SongSaveResult {
-    const song: Song = {
-      ...tidySong(draft),
+  function addCustomSong(song: Omit<Song, 'id' | 'isCustom'>): SongSaveResult {
+    const added: Song = {
+      ...song,
       id: `${CUSTOM_SONG_PREFIX}${crypto.randomUUID()}`,
       isCustom: true,
     }
-    customSongs.value = [...customSongs.value, song]
-    return { outcome: 'added', song, stored: save() }
+    customSongs.value = [...customSongs.value, added]
+    return { outcome: 'added', song: added, stored: save() }
+  }
+
+  function addSong(draft: SongDraft): SongSaveResult {
+    return addCustomSong(tidySong(draft))
+  }
+
+  /** Replaces a custom song's text; where it came from (pack song, native title) stays. */
+  function replaceCustomSong(existing: Song, draft: SongDraft): SongSaveResult {
+    const { basedOn, nativeTitle } = existing
+    const song: Song = {
+      ...tidySong(draft),
+      ...(nativeTitle === undefined ? {} : { nativeTitle }),
+      id: existing.id,
+      isCustom: true,
+      ...(basedOn === undefined ? {} : { basedOn }),
+    }
+    customSongs.value = customSongs.value.map((other) => (other.id === song.id ? song : other))
+    return { outcome: 'updated', song, stored: save() }
+  }
+
+  /** A language pack is read-only: its edit becomes the user's own copy, made once. */
+  function editPackSong(pack: Song, draft: SongDraft): SongSaveResult {
+    const copy = customSongs.value.find((song) => song.basedOn === pack.id)
+    if (copy) return replaceCustomSong(copy, draft)
+    const { nativeTitle } = pack
+    return addCustomSong({
+      ...tidySong(draft),
+      ...(nativeTitle === undefined ? {} : { nativeTitle }),
+      basedOn: pack.id,
+    })
   }
 
   function updateSong(id: string, draft: SongDraft): SongSaveResult {
-    const tidy = tidySong(draft)
-    if (customSongs.value.some((song) => song.id === id)) {
-      const song: Song = { ...tidy, id, isCustom: true }
-      customSongs.value = customSongs.value.map((existing) =>
-        existing.id === id ? song : existing,
-      )
-      return { outcome: 'updated', song, stored: save() }
-    }
+    const custom = customSongs.value.find((song) => song.id === id)
+    if (custom) return replaceCustomSong(custom, draft)
     if (isBuiltinHymnId(id)) {
+      const tidy = tidySong(draft)
       songEdits.value = { ...songEdits.value, [id]: tidy }
       return { outcome: 'updated', song: { ...tidy, id }, stored: save() }
     }
-    // A language pack is read-only: the edit becomes the user's own song.
-    if (languageSongs.allLanguageSongs.some((song) => song.id === id)) return addSong(draft)
+    const pack = languageSongs.allLanguageSongs.find((song) => song.id === id)
+    if (pack) return editPackSong(pack, draft)
     return { outcome: 'unchanged', song: null, stored: save() }
   }
 

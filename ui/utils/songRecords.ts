@@ -19,10 +19,12 @@ export interface Song {
   year?: number
   sections: SongSection[]
   isCustom?: boolean
+  /** The language-pack song a custom song was edited from; it stands in for that song. */
+  basedOn?: string
 }
 
 /** What an editor hands the store: a song without its id. */
-export type SongDraft = Omit<Song, 'id' | 'isCustom'>
+export type SongDraft = Omit<Song, 'id' | 'isCustom' | 'basedOn'>
 
 export const CUSTOM_SONG_PREFIX = 'custom-'
 export const LANGUAGE_SONG_PREFIX = 'lang-'
@@ -77,7 +79,14 @@ export function validateCustomSong(value: unknown): Song | null {
   const { id } = value
   if (typeof id !== 'string' || !id.startsWith(CUSTOM_SONG_PREFIX)) return null
   const song = validateSong(value)
-  return song && { ...song, id, isCustom: true }
+  if (!song) return null
+  const custom: Song = { ...song, id, isCustom: true }
+  const nativeTitle = trimmedText(value.nativeTitle)
+  if (nativeTitle !== '') custom.nativeTitle = nativeTitle
+  if (typeof value.basedOn === 'string' && value.basedOn.startsWith(LANGUAGE_SONG_PREFIX)) {
+    custom.basedOn = value.basedOn
+  }
+  return custom
 }
 
 /** An edited or new song as it is stored: trimmed text, no empty author. */

@@ -187,6 +187,55 @@ describe('changing songs', () => {
     expect(store.customSongs).toHaveLength(1)
   })
 
+  describe('editing a language-pack song', () => {
+    function storeWithPackSong() {
+      localStorage.setItem(ENABLED_PACKS_KEY, '["Tamil"]')
+      localStorage.setItem(
+        packMetaKey('Tamil'),
+        JSON.stringify([
+          { id: 'lang-tamil-4', title: 'Song', nativeTitle: 'பாடல்', filePath: 'txt/x' },
+        ]),
+      )
+      return freshStore()
+    }
+
+    it.each<[string, string[]]>([
+      ['once', ['First edit']],
+      ['twice', ['First edit', 'Second edit']],
+      ['three times', ['First edit', 'Second edit', 'Third edit']],
+    ])('%s keeps one copy with the native title, in place of the pack song', (_, titles) => {
+      const store = storeWithPackSong()
+      for (const title of titles) store.updateSong('lang-tamil-4', { ...draft, title })
+      const expected = {
+        title: titles.at(-1),
+        nativeTitle: 'பாடல்',
+        basedOn: 'lang-tamil-4',
+        isCustom: true,
+      }
+      expect(store.customSongs).toMatchObject([expected])
+      const listed = (songs: { id: string }[]) => songs.map((song) => song.id).slice(5)
+      expect(listed(store.allSongs)).toEqual([store.customSongs[0]!.id])
+      expect(freshStore().customSongs).toMatchObject([expected])
+    })
+
+    it('edited again through its copy, the copy keeps the native title', () => {
+      const store = storeWithPackSong()
+      const copy = store.updateSong('lang-tamil-4', draft).song!
+      const result = store.updateSong(copy.id, { ...draft, title: 'Again' })
+      expect(result).toMatchObject({
+        outcome: 'updated',
+        song: { id: copy.id, title: 'Again', nativeTitle: 'பாடல்', basedOn: 'lang-tamil-4' },
+      })
+      expect(store.customSongs).toHaveLength(1)
+    })
+
+    it('brings the pack song back when its copy is removed', () => {
+      const store = storeWithPackSong()
+      store.removeSong(store.updateSong('lang-tamil-4', draft).song!.id)
+      expect(store.allSongs.map((song) => song.id).slice(5)).toEqual(['lang-tamil-4'])
+    })
+  })
+
   it('changes nothing for an unknown id', () => {
     const store = freshStore()
     expect(store.updateSong('custom-missing', draft)).toEqual({
