@@ -12,10 +12,13 @@ namespace kovalin::app {
 
 namespace {
 
+// Plain http only where nobody else can listen in; the host must be what GLib will parse, since
+// the origin goes into the content-security policy.
 std::optional<UrlParts> web_url(const std::string& text) {
     auto url = parse_absolute_url(text);
-    if (!url || (url->scheme != "http" && url->scheme != "https") || url->host.empty()) return std::nullopt;
-    return url;
+    if (!url || url->host.empty() || !has_plain_host(text)) return std::nullopt;
+    if (url->scheme == "https" || (url->scheme == "http" && is_loopback_host(*url))) return url;
+    return std::nullopt;
 }
 
 // The same form the UI accepts for a repository: "owner/name" of word characters, dots and dashes.
@@ -29,7 +32,9 @@ bool accepts(SettingForm form, const std::string& value) {
 }
 
 const char* expected_form(SettingForm form) {
-    return form == SettingForm::web_address ? "an absolute http or https URL" : "an owner/name repository";
+    return form == SettingForm::web_address
+               ? "an https URL with a plain host name or IP address (http only on loopback)"
+               : "an owner/name repository";
 }
 
 std::optional<std::string> read_setting(const EnvironmentLookup& lookup, const RuntimeSetting& setting,
@@ -45,12 +50,12 @@ std::optional<std::string> read_setting(const EnvironmentLookup& lookup, const R
 
 // The URL's origin, and the WebSocket origin on the same host when asked for.
 std::vector<std::string> connect_sources(const std::optional<std::string>& value, ConnectSources connect) {
-    if (!value || connect == ConnectSources::none) return {};
-    auto url = *web_url(*value);
-    std::vector<std::string> sources{origin_text(url)};
+    auto url = value ? web_url(*value) : std::nullopt;
+    if (!url || connect == ConnectSources::none) return {};
+    std::vector<std::string> sources{origin_text(*url)};
     if (connect == ConnectSources::origin_and_websocket) {
-        url.scheme = url.scheme == "https" ? "wss" : "ws";
-        sources.push_back(origin_text(url));
+        url->scheme = url->scheme == "https" ? "wss" : "ws";
+        sources.push_back(origin_text(*url));
     }
     return sources;
 }

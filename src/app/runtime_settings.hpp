@@ -50,8 +50,9 @@ inline constexpr std::array<RuntimeSetting, 5> runtime_setting_table{{
 // Returns the value of an environment variable, or null when it is unset.
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
-// An address that is not an absolute http or https URL, or a repository that is not "owner/name",
-// is ignored with a warning line on `warnings`; an empty value counts as unset.
+// An address that is not an https URL (http on loopback) whose host is a plain name or IP literal,
+// or a repository that is not "owner/name", is ignored with a warning line on `warnings`; an empty
+// value counts as unset.
 [[nodiscard]] RuntimeSettings read_runtime_settings(const EnvironmentLookup& lookup, std::ostream& warnings);
 
 // The document-start script that hands the settings to the page: only set values get a key.

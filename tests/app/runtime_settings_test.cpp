@@ -45,6 +45,27 @@ TEST(RuntimeSettings, AcceptsAddressesAndRepositoriesOfTheirFormAndIgnoresTheRes
              Case{"https://api.grace-church.org/", true, false},
              Case{"HTTPS://API.example.org/base", true, false},
              Case{"http://[::1]:5757", true, false},
+             Case{"http://localhost:5757/", true, false},
+             Case{"http://127.8.9.10", true, false},
+             Case{"https://10.0.0.5:8443", true, false},
+             Case{"https://[2001:db8::7]/api", true, false},
+             Case{"https://user@api.example.org", true, false},
+             // Plain http only on loopback.
+             Case{"http://api.example.org", false, false},
+             Case{"http://10.0.0.5:8080", false, false},
+             Case{"http://127.example.org", false, false},
+             Case{"http://localhost.example.org", false, false},
+             // GLib would decode these hosts into something else, or they are not names at all.
+             Case{"https://x;report-uri%20https%3A%2F%2Fevil%2Fr", false, false},
+             Case{"https://ex%61mple.org", false, false},
+             Case{"http://127.0.0.1%2eevil.example", false, false},
+             Case{"https://[fe80::1%25eth0]/", false, false},
+             Case{"https://x;report-uri", false, false},
+             Case{"https://api_example.org", false, false},
+             Case{"https://b\xc3\xbc"
+                  "cher.example",
+                  false, false},
+             Case{"https://[not-an-address]", false, false},
              Case{"ftp://files.example.org", false, false},
              Case{"api.example.org", false, false},
              Case{"/api", false, false},
@@ -72,22 +93,24 @@ TEST(RuntimeSettings, AcceptsAddressesAndRepositoriesOfTheirFormAndIgnoresTheRes
             }
             EXPECT_FALSE(value) << setting.variable << " " << c.value;
             warnings += std::string("Warning: ignoring ") + setting.variable + "=" + quoted + ": it must be " +
-                        (address ? "an absolute http or https URL" : "an owner/name repository") + "\n";
+                        (address ? "an https URL with a plain host name or IP address (http only on loopback)"
+                                 : "an owner/name repository") +
+                        "\n";
         }
         EXPECT_EQ(result.warnings, warnings);
     }
 }
 
 TEST(RuntimeSettings, EachVariableFillsItsOwnSetting) {
-    const auto result = read({{"KOVALIN_API_BASE_URL", "http://a.example"},
-                              {"KOVALIN_BIBLE_API_BASE_URL", "http://b.example"},
-                              {"KOVALIN_SONG_PACK_API_BASE_URL", "http://c.example"},
-                              {"KOVALIN_SONG_PACK_RAW_BASE_URL", "http://d.example"},
+    const auto result = read({{"KOVALIN_API_BASE_URL", "https://a.example"},
+                              {"KOVALIN_BIBLE_API_BASE_URL", "https://b.example"},
+                              {"KOVALIN_SONG_PACK_API_BASE_URL", "https://c.example"},
+                              {"KOVALIN_SONG_PACK_RAW_BASE_URL", "http://127.0.0.1:4000/raw"},
                               {"KOVALIN_SONG_PACK_REPOSITORY", "owner/packs"}});
-    EXPECT_EQ(result.settings.api_base_url, "http://a.example");
-    EXPECT_EQ(result.settings.bible_api_base_url, "http://b.example");
-    EXPECT_EQ(result.settings.song_pack_api_base_url, "http://c.example");
-    EXPECT_EQ(result.settings.song_pack_raw_base_url, "http://d.example");
+    EXPECT_EQ(result.settings.api_base_url, "https://a.example");
+    EXPECT_EQ(result.settings.bible_api_base_url, "https://b.example");
+    EXPECT_EQ(result.settings.song_pack_api_base_url, "https://c.example");
+    EXPECT_EQ(result.settings.song_pack_raw_base_url, "http://127.0.0.1:4000/raw");
     EXPECT_EQ(result.settings.song_pack_repository, "owner/packs");
     EXPECT_EQ(result.warnings, "");
 }
@@ -134,8 +157,9 @@ TEST(RuntimeSettings, ContentSecurityPolicyAdmitsTheConfiguredOrigins) {
              Case{{}, ""},
              Case{{.api_base_url = "https://api.grace-church.org/v1/"},
                   " https://api.grace-church.org wss://api.grace-church.org"},
-             Case{{.api_base_url = "http://10.0.0.5:8080", .bible_api_base_url = "https://Bible.Example.org:8443/api"},
-                  " http://10.0.0.5:8080 ws://10.0.0.5:8080 https://bible.example.org:8443"},
+             Case{{.api_base_url = "https://10.0.0.5:8080", .bible_api_base_url = "https://Bible.Example.org:8443/api"},
+                  " https://10.0.0.5:8080 wss://10.0.0.5:8080 https://bible.example.org:8443"},
+             Case{{.api_base_url = "http://localhost:5757"}, " http://localhost:5757 ws://localhost:5757"},
              Case{{.song_pack_api_base_url = "https://api.github.example",
              .song_pack_raw_base_url = "https://raw.example:444/x",
              .song_pack_repository = "owner/packs"},
