@@ -2,7 +2,8 @@
 // Signs a Kovalin package with minisign and writes the signed update manifest beside it:
 //   OUT/kovalin-VERSION-TARGET, its signature inside OUT/latest.json, and OUT/latest.json.minisig.
 // Usage: node scripts/update-manifest.mjs --package FILE --version X.Y.Z --secret-key FILE --out DIR [--target T]
-// The package's trusted comment "kovalin VERSION TARGET" is what the app checks against the manifest.
+// The package's trusted comment "kovalin VERSION TARGET" and the manifest's "kovalin manifest VERSION"
+// are what the app requires, exactly.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
@@ -13,6 +14,10 @@ export const defaultTarget = 'linux-x86_64';
 
 export function packageTrustedComment(version, target) {
   return `kovalin ${version} ${target}`;
+}
+
+export function manifestTrustedComment(version) {
+  return `kovalin manifest ${version}`;
 }
 
 // Signs `file` (pre-hashed, as current minisign always does) and returns the signature text.
@@ -27,7 +32,7 @@ export function signFile(secretKeyFile, file, trustedComment) {
 export function writeSignedManifest(secretKeyFile, outDir, manifest) {
   const file = join(outDir, 'latest.json');
   writeFileSync(file, `${JSON.stringify(manifest, null, 2)}\n`);
-  signFile(secretKeyFile, file, `kovalin manifest ${manifest.version}`);
+  signFile(secretKeyFile, file, manifestTrustedComment(manifest.version));
   return file;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,22 @@ std::string staging_failure(const std::filesystem::path& directory, int error) {
     return system_error("Could not stage the update in " + directory.string(), error);
 }
 
+// Locks a staging file for as long as it is open; true while it still has its name (a start-up
+// may have taken it for a leftover between its creation and the lock).
+bool lock_while_named(int fd) {
+    ::flock(fd, LOCK_EX);
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
+}
+
+// A running install keeps its staging file locked; only a file nobody holds is a leftover.
+void remove_if_abandoned(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());  // under the lock: no install holds it
+    ::close(fd);
+}
+
 std::vector<std::string> read_arguments() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -76,19 +93,27 @@ void remove_stale_staging(const std::filesystem::path& executable) {
     std::error_code error;
     const auto prefix = staging_prefix(executable);
     for (const auto& entry : std::filesystem::directory_iterator(executable.parent_path(), error))
-        if (entry.path().filename().string().starts_with(prefix)) std::filesystem::remove(entry.path(), error);
+        if (entry.path().filename().string().starts_with(prefix)) remove_if_abandoned(entry.path());
 }
 
 std::expected<StagedFile, std::string> StagedFile::create(const std::filesystem::path& executable) {
     const auto directory = executable.parent_path();
     const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) return StagedFile(executable, fd, {});
-    if (errno != EOPNOTSUPP && errno != EISDIR) return std::unexpected(staging_failure(directory, errno));
-    // File systems without O_TMPFILE: a unique name that start-up removes if the install is cut short.
-    auto name = random_staging_name(executable);
-    const int named_fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (named_fd < 0) return std::unexpected(staging_failure(directory, errno));
-    return StagedFile(executable, named_fd, std::move(name));
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR) return std::unexpected(staging_failure(directory, errno));
+    if (fd < 0) return create_named(executable);
+    // Locked too: it gets a name just before it is renamed into place.
+    lock_while_named(fd);
+    return StagedFile(executable, fd, {});
+}
+
+std::expected<StagedFile, std::string> StagedFile::create_named(const std::filesystem::path& executable) {
+    for (;;) {
+        auto name = random_staging_name(executable);
+        const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) return std::unexpected(staging_failure(executable.parent_path(), errno));
+        if (lock_while_named(fd)) return StagedFile(executable, fd, std::move(name));
+        ::close(fd);
+    }
 }
 
 StagedFile::StagedFile(std::filesystem::path executable, int fd, std::filesystem::path named)
@@ -100,8 +125,9 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
 }
 
 StagedFile::~StagedFile() {
-    if (fd_ >= 0) ::close(fd_);
+    // Unlinked while still locked, so a start-up never removes a name another install just took.
     if (!named_.empty()) ::unlink(named_.c_str());
+    if (fd_ >= 0) ::close(fd_);
 }
 
 std::expected<void, std::string> StagedFile::write(std::span<const unsigned char> data) {

@@ -2,7 +2,8 @@
 // Replacing the running executable in place. The download is staged in the executable's own
 // directory (so the final rename(2) is atomic and never crosses a file system) as an unnamed
 // O_TMPFILE file: a process killed mid-download leaves nothing behind. Only a verified file gets a
-// name, for the instant before it is renamed over the executable.
+// name, for the instant before it is renamed over the executable. Where O_TMPFILE is missing the
+// file is named from the start and locked while the install runs.
 
 #include <expected>
 #include <filesystem>
@@ -21,13 +22,16 @@ struct ProcessImage {
 
 [[nodiscard]] std::expected<ProcessImage, std::string> record_process_image();
 
-// Removes staging files an interrupted install left beside `executable`.
+// Removes staging files an interrupted install left beside `executable`. Every staging file is
+// locked (flock) while its install runs, so files of an install still running are kept.
 void remove_stale_staging(const std::filesystem::path& executable);
 
 class StagedFile {
 public:
     // Fails, naming the directory, when nothing can be written beside `executable`.
     [[nodiscard]] static std::expected<StagedFile, std::string> create(const std::filesystem::path& executable);
+    // What create() falls back to on file systems without O_TMPFILE: a file with a unique name.
+    [[nodiscard]] static std::expected<StagedFile, std::string> create_named(const std::filesystem::path& executable);
     StagedFile(StagedFile&& other) noexcept;
     StagedFile& operator=(StagedFile&&) = delete;
     ~StagedFile();

@@ -18,8 +18,13 @@ std::span<const unsigned char> bytes_of(std::string_view text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
-std::expected<Json, std::string> verified_manifest(const PublicKey& key, std::string_view text,
-                                                   std::string_view signature_text) {
+struct VerifiedManifest {
+    Json json;
+    std::string trusted_comment;
+};
+
+std::expected<VerifiedManifest, std::string> verified_manifest(const PublicKey& key, std::string_view text,
+                                                               std::string_view signature_text) {
     if (text.size() > max_manifest_bytes) return std::unexpected(std::string("The update manifest is too large"));
     auto signature = parse_signature(signature_text);
     if (!signature) return std::unexpected("The update manifest's signature is not valid: " + signature.error());
@@ -27,7 +32,14 @@ std::expected<Json, std::string> verified_manifest(const PublicKey& key, std::st
         return std::unexpected("The update manifest's signature is not valid: " + verified.error());
     auto json = Json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) return malformed("not a JSON object");
-    return json;
+    return VerifiedManifest{std::move(json), std::move(signature->trusted_comment)};
+}
+
+std::expected<void, std::string> signed_as(std::string_view what, std::string_view trusted_comment,
+                                           const std::string& expected_comment) {
+    if (trusted_comment == expected_comment) return {};
+    return std::unexpected("The update " + std::string(what) + " is signed as \"" + std::string(trusted_comment) +
+                           "\", not as \"" + expected_comment + "\"");
 }
 
 std::expected<Release, std::string> read_entry(const Json& manifest, std::string_view target) {
@@ -69,19 +81,25 @@ std::string package_trusted_comment(std::string_view version, std::string_view t
     return "kovalin " + std::string(version) + " " + std::string(target);
 }
 
+std::string manifest_trusted_comment(std::string_view version) { return "kovalin manifest " + std::string(version); }
+
 std::expected<std::optional<Release>, std::string> read_manifest(const PublicKey& key, std::string_view manifest_text,
                                                                  std::string_view manifest_signature,
                                                                  std::string_view current_version,
                                                                  std::string_view target) {
     auto manifest = verified_manifest(key, manifest_text, manifest_signature);
     if (!manifest) return std::unexpected(manifest.error());
-    const auto format = manifest->find("format");
-    if (format == manifest->end() || !format->is_number_integer()) return malformed("`format` is not a number");
+    const auto format = manifest->json.find("format");
+    if (format == manifest->json.end() || !format->is_number_integer()) return malformed("`format` is not a number");
     if (format->get<int>() != manifest_format)
         return std::unexpected("The update manifest has format " + format->dump() + "; this Kovalin reads format " +
                                std::to_string(manifest_format));
-    auto release = read_entry(*manifest, target);
+    auto release = read_entry(manifest->json, target);
     if (!release) return std::unexpected(release.error());
+    // Otherwise a signature made for another manifest text could be served with this one.
+    if (auto bound = signed_as("manifest", manifest->trusted_comment, manifest_trusted_comment(release->version));
+        !bound)
+        return std::unexpected(bound.error());
     const auto running = parse_version(current_version);
     if (!running)
         return std::unexpected("The running version \"" + std::string(current_version) +
@@ -93,11 +111,7 @@ std::expected<std::optional<Release>, std::string> read_manifest(const PublicKey
 std::expected<void, std::string> verify_package(const PublicKey& key, const Release& release, std::string_view target,
                                                 const Digest& digest) {
     if (auto verified = verify_signature(key, release.signature, digest); !verified) return verified;
-    const auto expected_comment = package_trusted_comment(release.version, target);
-    if (release.signature.trusted_comment != expected_comment)
-        return std::unexpected("The update package is signed as \"" + release.signature.trusted_comment +
-                               "\", not as \"" + expected_comment + "\"");
-    return {};
+    return signed_as("package", release.signature.trusted_comment, package_trusted_comment(release.version, target));
 }
 
 }  // namespace kovalin::update

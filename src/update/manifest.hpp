@@ -3,8 +3,9 @@
 //   {"format": 1, "version": "0.1.13",
 //    "targets": {"linux-x86_64": {"url": "kovalin-0.1.13-linux-x86_64", "size": 123, "signature": "<.minisig text>"}}}
 // The manifest itself is signed ("latest.json.minisig"), so nobody can offer an older signed
-// release as newer or point the download elsewhere. A package's trusted comment names the product,
-// version and target, and must be the one the manifest's entry implies. Pure functions.
+// release as newer or point the download elsewhere. Trusted comments are compared exactly: the
+// manifest's names the version it offers, a package's the product, version and target the manifest's
+// entry implies. Pure functions.
 
 #include <cstdint>
 #include <expected>
@@ -33,6 +34,9 @@ struct Release {
 
 // The trusted comment a package of `version` for `target` must carry: "kovalin 0.1.13 linux-x86_64".
 [[nodiscard]] std::string package_trusted_comment(std::string_view version, std::string_view target);
+
+// The trusted comment the manifest offering `version` must be signed with: "kovalin manifest 0.1.13".
+[[nodiscard]] std::string manifest_trusted_comment(std::string_view version);
 
 // Verifies the manifest against its signature and reads the entry for `target`. Nothing when its
 // version is not newer than `current_version`.

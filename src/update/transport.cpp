@@ -4,7 +4,10 @@
 
 #include "common/gobject_ptr.hpp"
 
+#include <condition_variable>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace kovalin::update {
@@ -38,6 +41,45 @@ public:
 
 private:
     GMainContext* context_;
+};
+
+// Cancels the transfer when its deadline passes. The blocking reads only return between the
+// inactivity time-outs, so the deadline is kept by a thread of its own.
+class DeadlineWatch {
+public:
+    explicit DeadlineWatch(std::chrono::seconds allowed)
+        : allowed_(allowed), thread_([this] {
+              std::unique_lock lock(mutex_);
+              if (finished_changed_.wait_for(lock, allowed_, [this] { return finished_; })) return;
+              expired_ = true;
+              g_cancellable_cancel(cancellable_.get());
+          }) {}
+    ~DeadlineWatch() {
+        {
+            const std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        finished_changed_.notify_one();
+        thread_.join();
+    }
+    DeadlineWatch(const DeadlineWatch&) = delete;
+    DeadlineWatch& operator=(const DeadlineWatch&) = delete;
+
+    [[nodiscard]] GCancellable* cancellable() const { return cancellable_.get(); }
+    [[nodiscard]] std::chrono::seconds allowed() const { return allowed_; }
+    [[nodiscard]] bool expired() {
+        const std::lock_guard lock(mutex_);
+        return expired_;
+    }
+
+private:
+    GObjectPtr<GCancellable> cancellable_{g_cancellable_new()};
+    std::chrono::seconds allowed_;
+    std::mutex mutex_;
+    std::condition_variable finished_changed_;
+    bool finished_ = false;
+    bool expired_ = false;
+    std::thread thread_;  // last: it uses every other member
 };
 
 std::expected<GObjectPtr<SoupSession>, std::string> open_session(const TransportOptions& options) {
@@ -74,14 +116,15 @@ struct Response {
 
 // The final response to a GET of `url`. Redirects are followed here, not by libsoup, so that each
 // hop is checked to be https and their number is bounded.
-std::expected<Response, std::string> send_following_redirects(SoupSession* session, std::string url) {
+std::expected<Response, std::string> send_following_redirects(SoupSession* session, std::string url,
+                                                              GCancellable* cancellable) {
     if (auto https = require_https(url); !https) return std::unexpected(https.error());
     for (int redirects = 0;; ++redirects) {
         GObjectPtr<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, url.c_str()));
         if (!message) return std::unexpected("it is not a valid address");
         soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
         GError* error = nullptr;
-        GObjectPtr<GInputStream> body(soup_session_send(session, message.get(), nullptr, &error));
+        GObjectPtr<GInputStream> body(soup_session_send(session, message.get(), cancellable, &error));
         if (!body) return std::unexpected(take_message(error));
         const guint status = soup_message_get_status(message.get());
         const char* location =
@@ -112,7 +155,7 @@ std::string too_large(std::uint64_t limit) {
 }
 
 std::expected<void, std::string> stream_body(const Response& response, std::uint64_t limit,
-                                             const DownloadHandlers& handlers) {
+                                             const DownloadHandlers& handlers, GCancellable* cancellable) {
     const auto length = announced_length(response.message.get());
     if (length && *length > limit) return std::unexpected(too_large(limit));
     std::vector<unsigned char> buffer(chunk_bytes);
@@ -120,7 +163,7 @@ std::expected<void, std::string> stream_body(const Response& response, std::uint
     for (bool started = false;;) {
         gsize read = 0;
         GError* error = nullptr;
-        if (!g_input_stream_read_all(response.body.get(), buffer.data(), buffer.size(), &read, nullptr, &error))
+        if (!g_input_stream_read_all(response.body.get(), buffer.data(), buffer.size(), &read, cancellable, &error))
             return std::unexpected(take_message(error));
         if (read == 0) return {};
         if (!started) handlers.on_start(length);
@@ -131,14 +174,24 @@ std::expected<void, std::string> stream_body(const Response& response, std::uint
     }
 }
 
+std::expected<void, std::string> send_and_stream(SoupSession* session, const std::string& url, std::uint64_t limit,
+                                                 const DownloadHandlers& handlers, GCancellable* cancellable) {
+    auto response = send_following_redirects(session, url, cancellable);
+    if (!response) return std::unexpected(response.error());
+    return stream_body(*response, limit, handlers, cancellable);
+}
+
 std::expected<void, std::string> transfer(const std::string& url, std::uint64_t limit, const TransportOptions& options,
                                           const DownloadHandlers& handlers) {
     const OwnMainContext context;
     auto session = open_session(options);
     if (!session) return std::unexpected(session.error());
-    auto response = send_following_redirects(session->get(), url);
-    if (!response) return std::unexpected(response.error());
-    return stream_body(*response, limit, handlers);
+    DeadlineWatch deadline(options.deadline.for_size(limit));
+    auto streamed = send_and_stream(session->get(), url, limit, handlers, deadline.cancellable());
+    if (!streamed && deadline.expired())
+        return std::unexpected("it took longer than the " + std::to_string(deadline.allowed().count()) +
+                               " seconds allowed for " + std::to_string(limit) + " bytes");
+    return streamed;
 }
 
 }  // namespace

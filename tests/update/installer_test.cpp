@@ -88,6 +88,33 @@ TEST_F(InstallerTest, StartUpRemovesOnlyThisExecutablesStaleStagingFiles) {
               (std::vector<std::string>{".other.update-keep", "kovalin", "kovalin.update-keep", "notes.txt"}));
 }
 
+TEST_F(InstallerTest, StartUpKeepsTheNamedStagingFileOfAnInstallStillRunning) {
+    auto running = update::StagedFile::create_named(executable_);
+    ASSERT_TRUE(running) << running.error();
+    ASSERT_TRUE(running->write(bytes("new ")));
+    write_file(directory_ / ".kovalin.update-0011223344556677", "left over");
+    const auto before = directory_names();
+    ASSERT_EQ(before.size(), 3U);
+
+    update::remove_stale_staging(executable_);  // a second launch while the first installs
+    auto names = directory_names();
+    EXPECT_EQ(names.size(), 2U);
+    EXPECT_TRUE(std::ranges::find(names, ".kovalin.update-0011223344556677") == names.end());
+    ASSERT_TRUE(running->write(bytes("executable")));
+    ASSERT_TRUE(running->install());
+    EXPECT_EQ(read_file(executable_), "new executable");
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"});
+}
+
+TEST_F(InstallerTest, AnAbandonedNamedStagingIsRemovedWithItsName) {
+    {
+        auto staged = update::StagedFile::create_named(executable_);
+        ASSERT_TRUE(staged);
+        ASSERT_TRUE(staged->write(bytes("half a download")));
+    }
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"});
+}
+
 TEST(Installer, ANotWritableFolderFailsBeforeAnythingIsWrittenNamingTheFolder) {
     // sysfs takes no new files, not even from root.
     const auto staged = update::StagedFile::create("/sys/kovalin");

@@ -34,10 +34,18 @@ Json manifest_for(const TestSigner& signer, std::string_view version) {
     return manifest_for(signer, version, update::package_trusted_comment(version, target));
 }
 
+// The comment the release script signs the manifest with, for the version the text offers.
+std::string release_script_comment(const std::string& manifest_text) {
+    const auto json = Json::parse(manifest_text, nullptr, false);
+    if (!json.is_object() || !json.contains("version") || !json["version"].is_string()) return "kovalin manifest";
+    return update::manifest_trusted_comment(json["version"].get<std::string>());
+}
+
 std::expected<std::optional<Release>, std::string> read(const TestSigner& key_owner, const TestSigner& manifest_signer,
                                                         const std::string& manifest_text) {
-    return update::read_manifest(key_of(key_owner), manifest_text, manifest_signer.sign(manifest_text, "manifest"),
-                                 "0.1.12", target);
+    return update::read_manifest(key_of(key_owner), manifest_text,
+                                 manifest_signer.sign(manifest_text, release_script_comment(manifest_text)), "0.1.12",
+                                 target);
 }
 
 TEST(UpdateKey, ParsesTheBase64OfAMinisignPublicKeyFile) {
@@ -100,13 +108,28 @@ TEST(UpdateManifest, RefusesAManifestItsKeyDidNotSignAsItIs) {
         ASSERT_FALSE(release);
         EXPECT_EQ(release.error(), error);
     }
-    const auto tampered =
-        update::read_manifest(key_of(signer), flipped, signer.sign(text, "manifest"), "0.1.12", target);
+    const auto tampered = update::read_manifest(key_of(signer), flipped,
+                                                signer.sign(text, release_script_comment(text)), "0.1.12", target);
     ASSERT_FALSE(tampered);
     EXPECT_EQ(tampered.error(), prefix + "The update's signature does not match its content");
     const auto unsigned_manifest = update::read_manifest(key_of(signer), text, "", "0.1.12", target);
     ASSERT_FALSE(unsigned_manifest);
     EXPECT_EQ(unsigned_manifest.error(), prefix + "The update signature is not a minisign signature");
+}
+
+TEST(UpdateManifest, MustBeSignedExactlyAsTheReleaseScriptSignsItsVersion) {
+    const TestSigner signer;
+    const auto text = manifest_for(signer, "0.1.13").dump();
+    EXPECT_EQ(update::manifest_trusted_comment("0.1.13"), "kovalin manifest 0.1.13");
+    ASSERT_TRUE(
+        update::read_manifest(key_of(signer), text, signer.sign(text, "kovalin manifest 0.1.13"), "0.1.12", target));
+    for (const auto* comment : {"manifest", "kovalin manifest 0.1.14", "kovalin manifest  0.1.13", "kovalin 0.1.13",
+                                "Kovalin manifest 0.1.13", "kovalin manifest 0.1.13 linux-x86_64"}) {
+        const auto release = update::read_manifest(key_of(signer), text, signer.sign(text, comment), "0.1.12", target);
+        ASSERT_FALSE(release) << comment;
+        EXPECT_EQ(release.error(), "The update manifest is signed as \"" + std::string(comment) +
+                                       "\", not as \"kovalin manifest 0.1.13\"");
+    }
 }
 
 TEST(UpdateManifest, NamesWhatIsWrongWithAMalformedManifest) {

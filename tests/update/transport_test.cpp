@@ -52,8 +52,9 @@ TEST(UpdateTransport, RefusesPlainHttpWithoutConnecting) {
 }
 
 // An https host on loopback with a certificate from a throw-away CA (made with openssl), serving on
-// its own thread: /file/N is N bytes with a length, /stream/N the same without one, /hop/N
-// redirects N more times before /file/10, /to-http redirects to plain http, /missing is a 404.
+// its own thread: /file/N is N bytes with a length, /stream/N the same without one, /stall/N
+// announces N bytes and sends none, /hop/N redirects N more times before /file/10, /to-http
+// redirects to plain http, /missing is a 404.
 class LoopbackHttpsHost {
 public:
     LoopbackHttpsHost() {
@@ -131,6 +132,11 @@ private:
                                                   SOUP_ENCODING_CHUNKED);
                 soup_message_body_complete(soup_server_message_get_response_body(message));
             }
+        } else if (route.starts_with("/stall/")) {
+            soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+            soup_message_headers_set_content_length(soup_server_message_get_response_headers(message),
+                                                    number("/stall/"));
+            soup_server_message_pause(message);
         } else if (route.starts_with("/hop/")) {
             const int left = number("/hop/");
             redirect(message, left == 0 ? "/file/10" : "/hop/" + std::to_string(left - 1));
@@ -193,6 +199,23 @@ TEST(UpdateTransport, StreamsAnnouncedLengthOnceThenEveryByteInOrder) {
         EXPECT_EQ(starts, std::vector<std::optional<std::uint64_t>>{announced}) << path;
         EXPECT_EQ(received, 700000U) << path;
     }
+}
+
+TEST(UpdateTransport, ADownloadSlowerThanItsSizeAllowsFailsAtItsDeadline) {
+    const update::DownloadDeadline deadline{std::chrono::seconds(1), 1000};
+    EXPECT_EQ(deadline.for_size(5000), std::chrono::seconds(6));
+    EXPECT_EQ(update::DownloadDeadline{}.for_size(std::uint64_t{64} << 20), std::chrono::seconds(120 + 4096));
+
+    const LoopbackHttpsHost host;
+    auto options = host.trusting_its_ca();
+    options.deadline = {std::chrono::seconds(1), 1'000'000};
+    // Long inside the 30-second inactivity time-out: only the deadline ends it.
+    const auto stalled = update::fetch_text(host.url("stall/100"), 100, options);
+    ASSERT_FALSE(stalled);
+    EXPECT_EQ(stalled.error(), "Could not download " + host.url("stall/100") +
+                                   ": it took longer than the 1 seconds allowed for 100 bytes");
+    EXPECT_EQ(update::fetch_text(host.url("file/100"), 100, options).value_or("failed"), std::string(100, 'k'))
+        << "a download within its deadline";
 }
 
 }  // namespace
