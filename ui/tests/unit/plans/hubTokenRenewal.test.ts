@@ -7,7 +7,8 @@ import { reissuedExpiringIn } from '../support/jwt'
 // The window's hub client renews a stale access token through the real account service
 // before it opens a connection; the hub refuses expired tokens.
 
-const SECRET = 'hub-renewal-test-secret'
+// The service refuses a signing key under 32 bytes.
+const SECRET = 'hub-renewal-test-secret-of-at-least-32-bytes'
 const bed = usePlanOnHub({ KOVALIN_JWT_SECRET: SECRET })
 let windowHub: CollaborationHub | null = null
 
