@@ -16,6 +16,12 @@ export interface PlatformStats {
   totalCommunityPosts: number
 }
 
+/** What deleting an account takes with it beyond its own data, as the service counts it. */
+export interface DeletionImpact {
+  ownedPlans: number
+  otherMembers: number
+}
+
 export interface AdminUserPage {
   users: AdminUser[]
   total: number
@@ -42,6 +48,11 @@ export const adminService = {
 
   updateUser(id: string, changes: AdminUserChanges): Promise<AdminUser> {
     return apiClient.patch<AdminUser>(userPath(id), changes)
+  },
+
+  /** The reading plans deleting the account takes, and how many other members' progress. */
+  getDeletionImpact(id: string): Promise<DeletionImpact> {
+    return apiClient.get<DeletionImpact>(`${userPath(id)}/deletion-impact`)
   },
 
   async deleteUser(id: string): Promise<void> {
