@@ -51,6 +51,9 @@ function startService(dataDir, env) {
         KOVALIN_ACCOUNT_PORT: '0',
         KOVALIN_ACCOUNT_HOST: '127.0.0.1',
         KOVALIN_ACCOUNT_DATA_DIR: dataDir,
+        // Hundreds of clients sign in from this one address; the benchmark measures, not limits.
+        KOVALIN_PASSWORD_ATTEMPTS_PER_MINUTE: '1000000',
+        KOVALIN_FIRST_ACCOUNT_ADMIN: '0',
         ...env,
       },
       stdio: ['ignore', 'pipe', 'inherit'],

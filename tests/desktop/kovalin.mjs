@@ -34,6 +34,8 @@ export async function startAccountService(extraEnv = {}) {
       KOVALIN_ACCOUNT_HOST: '127.0.0.1',
       KOVALIN_ACCOUNT_PORT: '0',
       KOVALIN_ACCOUNT_DATA_DIR: temporaryDataHome(),
+      // The accounts these tests register are members.
+      KOVALIN_FIRST_ACCOUNT_ADMIN: '0',
       ...extraEnv,
     },
     stdio: ['ignore', 'pipe', 'inherit'],

@@ -5,16 +5,19 @@ import { useAuthStore } from '@/stores/auth.store'
 /** The auth store as screens see it: read-only state and the sign-in operations. */
 export function useAuth() {
   const store = useAuthStore()
-  const { user, isAuthenticated, isAdmin, isLoading, error } = storeToRefs(store)
+  const { user, isAuthenticated, isAdmin, isLoading, error, firstAccountBecomesAdmin } =
+    storeToRefs(store)
   return {
     user: readonly(user),
     isAuthenticated: readonly(isAuthenticated),
     isAdmin: readonly(isAdmin),
     isLoading: readonly(isLoading),
     error: readonly(error),
+    firstAccountBecomesAdmin: readonly(firstAccountBecomesAdmin),
     login: store.login,
     logout: store.logout,
     register: store.register,
+    checkFirstAccount: store.checkFirstAccount,
     clearError: store.clearError,
     handleSessionExpired: store.handleSessionExpired,
   }

@@ -14,6 +14,14 @@ export const authService = {
     )
   },
 
+  /** Whether the next account registered becomes the first administrator of a fresh install. */
+  async firstAccountBecomesAdmin(): Promise<boolean> {
+    const answer = await apiClient.get<{ firstAccountBecomesAdmin?: unknown }>(
+      '/api/auth/registration',
+    )
+    return answer.firstAccountBecomesAdmin === true
+  },
+
   async login(email: string, password: string): Promise<AuthResponse> {
     return holdTokens(await apiClient.post<AuthResponse>('/api/auth/login', { email, password }))
   },

@@ -51,6 +51,7 @@ export const useAuthStore = defineStore('auth', () => {
   const isLoading = ref(false)
   const error = ref<string | null>(null)
   const isOfflineSession = ref(false)
+  const firstAccountBecomesAdmin = ref(false)
   let pendingRestore: Promise<void> | null = null
 
   const hasValidAccessToken = liveRef(() => isAccessTokenValid(tokenStore.getAccess()))
@@ -178,6 +179,18 @@ export const useAuthStore = defineStore('auth', () => {
     accept(record, false)
   }
 
+  /**
+   * Asks the service whether registering now makes the first administrator. Only a hint for the
+   * registration screen: when the service cannot say, registering shows the failure itself.
+   */
+  async function checkFirstAccount(): Promise<void> {
+    try {
+      firstAccountBecomesAdmin.value = await authService.firstAccountBecomesAdmin()
+    } catch {
+      firstAccountBecomesAdmin.value = false
+    }
+  }
+
   async function handleSessionExpired(): Promise<void> {
     if (isOffline() && restoreOfflineUser()) return
     await reset()
@@ -193,6 +206,8 @@ export const useAuthStore = defineStore('auth', () => {
     isAuthenticated,
     hasOfflineSession,
     isAdmin,
+    firstAccountBecomesAdmin,
+    checkFirstAccount,
     register,
     login,
     clearError,

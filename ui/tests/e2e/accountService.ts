@@ -60,9 +60,19 @@ function waitForAddress(child: ChildProcess): Promise<string> {
   })
 }
 
+/**
+ * Accounts these tests register are members unless a test names an administrator, and one
+ * address registers and signs in many of them: a test that needs either rule sets it in `env`.
+ */
+const harnessDefaults = {
+  KOVALIN_ACCOUNT_HOST: '127.0.0.1',
+  KOVALIN_FIRST_ACCOUNT_ADMIN: '0',
+  KOVALIN_PASSWORD_ATTEMPTS_PER_MINUTE: '100000',
+}
+
 function spawnService(env: Record<string, string>): ChildProcess {
   return spawn(process.execPath, [serviceEntry], {
-    env: { ...process.env, KOVALIN_ACCOUNT_HOST: '127.0.0.1', ...env },
+    env: { ...process.env, ...harnessDefaults, ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   })
 }
