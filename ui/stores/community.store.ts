@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { computed, ref, type Ref } from 'vue'
 import { isOffline } from '@/env'
 import { communityService } from '@/services/community.service'
+import { actionFailure } from '@/utils/actionFailure'
 import type { CommunityFeed, CommunityPost, PostBody } from '@/utils/communityPost'
 import { useSignOutResets } from './signOutResets.store'
 
@@ -36,6 +37,7 @@ export const useCommunityStore = defineStore('community', () => {
   const reportedIds = ref<ReadonlySet<string>>(new Set())
   const isLoading = ref(false)
   const isSaving = ref(false)
+  /** Why the last feed load failed; a failed write rejects with its own text instead. */
   const error = ref<string | null>(null)
   const loadedAt = ref<Record<CommunityFeed, number>>({ everyone: 0, mine: 0 })
   // Answers to calls begun before a sign-out belong to the previous user and are dropped.
@@ -82,8 +84,8 @@ export const useCommunityStore = defineStore('community', () => {
   }
 
   /**
-   * Runs a write whose answer `apply` keeps, only for the user who began it: the failure text
-   * is kept and the failure rethrown; success invalidates.
+   * Runs a write whose answer `apply` keeps, only for the user who began it; success
+   * invalidates, and a failure rejects with the text to show beside the action.
    */
   async function write<T>(
     failure: string,
@@ -93,16 +95,14 @@ export const useCommunityStore = defineStore('community', () => {
   ): Promise<T> {
     const isCurrent = session.guard()
     if (saving) isSaving.value = true
-    error.value = null
     try {
       const result = await run()
       if (!isCurrent()) return result
       apply(result)
       invalidate()
       return result
-    } catch (failed) {
-      if (isCurrent()) error.value = failure
-      throw failed
+    } catch (cause) {
+      throw actionFailure(cause, failure)
     } finally {
       if (saving && isCurrent()) isSaving.value = false
     }

@@ -88,7 +88,7 @@ describe('the community store', () => {
     expect(community.reportedIds.size).toBe(0)
   })
 
-  it('keeps a feed and reports the failure when a load fails; a write failure is rethrown', async () => {
+  it('keeps a feed and reports the failure when a load fails; a write failure rejects with its own text', async () => {
     const community = await signedInStore()
     await community.create(post('Private', 'Kept'))
     await community.fetchFeed('mine', true)
@@ -102,9 +102,12 @@ describe('the community store', () => {
     expect(community.isLoading).toBe(false)
 
     await expect(community.create(post('Private', ' '))).rejects.toMatchObject({
-      response: { status: 400, data: { description: 'Write something in the body.' } },
+      name: 'ActionFailure',
+      message: 'Write something in the body.',
     })
-    expect(community.error).toBe('Failed to publish community post.')
+    // The write's failure is the caller's to show beside it; the feed's stays as it was.
+    expect(community.error).toBe('Failed to load community posts.')
+    expect(bodies(community.minePosts)).toEqual(['Kept'])
     expect(community.isSaving).toBe(false)
   })
 
