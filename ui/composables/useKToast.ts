@@ -68,6 +68,7 @@ export function useKToast() {
       push('success', title, description, action),
     error: (title: string, description?: string) => push('error', title, description),
     info: (title: string, description?: string) => push('info', title, description),
-    warning: (title: string, description?: string) => push('warning', title, description),
+    warning: (title: string, description?: string, action?: ToastAction) =>
+      push('warning', title, description, action),
   }
 }

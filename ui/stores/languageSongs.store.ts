@@ -1,6 +1,6 @@
 import { defineStore } from 'pinia'
 import { computed, reactive, ref } from 'vue'
-import { readStorageJson, removeStorage, writeStorageJson } from '@/storage'
+import { attemptStorageWrites, readStorageJson, removeStorage, writeStorageJson } from '@/storage'
 import { songPackService } from '@/services/songPack.service'
 import { validateSections, type Song, type SongSection } from '@/utils/songRecords'
 import {
@@ -129,10 +129,12 @@ export const useLanguageSongsStore = defineStore('languageSongs', () => {
    * oldest cached song and tries again. False when nothing is left to evict.
    */
   function writeFreeingSpace(write: () => boolean, keepId?: string): boolean {
-    while (!write()) {
-      if (!evictOldestCachedSong(keepId)) return false
-    }
-    return true
+    return attemptStorageWrites(() => {
+      while (!write()) {
+        if (!evictOldestCachedSong(keepId)) return false
+      }
+      return true
+    })
   }
 
   function saveEnabled(): boolean {
@@ -187,6 +189,14 @@ export const useLanguageSongsStore = defineStore('languageSongs', () => {
 
   function removePack(language: PackLanguage) {
     forgetPack(language, idlePack())
+  }
+
+  /** Frees the space of every downloaded song text; the packs stay and fetch them again. */
+  function clearCachedSongs(): void {
+    for (const language of PACK_LANGUAGES) {
+      content[language] = {}
+      removeStorage(packContentKey(language))
+    }
   }
 
   function cacheSong(language: PackLanguage, id: string, sections: SongSection[]) {
@@ -247,6 +257,7 @@ export const useLanguageSongsStore = defineStore('languageSongs', () => {
     removePack,
     getSongSections,
     loadSongById,
+    clearCachedSongs,
     writeFreeingSpace,
   }
 })

@@ -26,6 +26,8 @@ export const useUiStore = defineStore('ui', () => {
   const theme = ref<Theme>(parseTheme(readStorage(THEME_KEY)))
   const sidebarCollapsed = ref(false)
   const commandPaletteOpen = ref(false)
+  /** Set once the user has been told that a setting could not be saved on this device. */
+  const storageRefusalTold = ref(false)
   const systemPrefersDark = ref(darkSchemeQuery()?.matches ?? false)
   let followingSystem = false
 
@@ -68,6 +70,7 @@ export const useUiStore = defineStore('ui', () => {
     theme,
     sidebarCollapsed,
     commandPaletteOpen,
+    storageRefusalTold,
     resolvedTheme,
     setTheme,
     initTheme,
