@@ -130,8 +130,11 @@ export function listensOnLoopbackOnly(host: string): boolean {
  * Development runs kept their data inside the checkout before the service and the launcher shared
  * one folder: point at those accounts instead of silently starting empty.
  */
-export function earlierDataNotice(env: NodeJS.ProcessEnv, config: ServiceConfig): string | null {
-  const earlier = path.join(serviceRoot, '.data');
+export function earlierDataNotice(
+  env: NodeJS.ProcessEnv,
+  config: ServiceConfig,
+  earlier = path.join(serviceRoot, '.data'),
+): string | null {
   if (optional(env, 'KOVALIN_ACCOUNT_DATA_DIR') !== undefined) return null;
   if (fs.existsSync(path.join(config.dataDir, databaseFileName))) return null;
   if (!fs.existsSync(path.join(earlier, databaseFileName))) return null;

@@ -5,7 +5,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, it, type TestContext } from 'node:test';
-import { loadConfig } from '../src/config.js';
+import { earlierDataNotice, loadConfig } from '../src/config.js';
 import { adminCredentials, TestService } from './helpers.js';
 
 const mainScript = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../src/main.js');
@@ -99,6 +99,29 @@ describe('start-up', () => {
       assert.equal(loadConfig(env).dataDir, folder);
     });
   }
+
+  it('points at accounts an earlier version kept in the checkout instead of starting empty', (t) => {
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-home-'));
+    t.after(() => {
+      fs.rmSync(home, { recursive: true, force: true });
+    });
+    const earlier = path.join(home, 'checkout-data');
+    const env = { HOME: home };
+    const config = loadConfig(env);
+    const noticeFor = (settings: Record<string, string>) =>
+      earlierDataNotice(settings, loadConfig(settings), earlier);
+    assert.equal(noticeFor(env), null, 'nothing earlier: nothing to say');
+    fs.mkdirSync(earlier);
+    fs.writeFileSync(path.join(earlier, 'kovalin-account.db'), '');
+    assert.equal(
+      noticeFor(env),
+      `Kovalin account service: accounts from earlier runs are in ${earlier}; the service now keeps its data in ${config.dataDir}. To keep using them, start it with KOVALIN_ACCOUNT_DATA_DIR=${earlier}.`,
+    );
+    assert.equal(noticeFor({ ...env, KOVALIN_ACCOUNT_DATA_DIR: earlier }), null);
+    fs.mkdirSync(config.dataDir, { recursive: true });
+    fs.writeFileSync(path.join(config.dataDir, 'kovalin-account.db'), '');
+    assert.equal(noticeFor(env), null, 'the shared folder already has accounts');
+  });
 
   it('turns the first-account administrator off with KOVALIN_FIRST_ACCOUNT_ADMIN=0', () => {
     assert.deepEqual(
