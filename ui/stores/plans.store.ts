@@ -1,8 +1,8 @@
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-import { responseStatus } from '@/services/serviceErrors'
 import type { HubEvent } from '@/services/collaborationHub'
 import { plansService, type NewPlan, type NewPlanDay, type Plan } from '@/services/plans.service'
+import { responseStatus } from '@/services/serviceErrors'
 import { actionFailure } from '@/utils/actionFailure'
 import { coalescedRun } from '@/utils/coalescedRun'
 import { createLatestRequest } from '@/utils/latestRequest'
@@ -38,12 +38,12 @@ export const usePlansStore = defineStore('plans', () => {
   const activePlan = ref<Plan | null>(null)
   const isLoading = ref(false)
   const isSaving = ref(false)
-  /** Why the last list load failed; shown in place of the list only while it has none. */
+  // Only loads keep a failure, each for its own screen: a failed write rejects with its own
+  // text for the screen to show beside the action, so it never hides a list.
+  /** Why the last list load failed. */
   const error = ref<string | null>(null)
   /** Why the plan last opened could not be loaded (or refreshed). */
   const planError = ref<string | null>(null)
-  // A failed write rejects with its own text for the screen to show beside the action, so
-  // no failure of one operation is left behind to hide another's screen.
   // Set only by a full list load that succeeded, so a create never hides the rest of the list.
   let loadedAt = 0
   // Answers to calls begun before a sign-out belong to the previous user and are dropped.

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import type { HubEvent } from '@/services/collaborationHub'
 import type { Plan } from '@/services/plans.service'
 import { coalescedRun } from '@/utils/coalescedRun'
@@ -81,8 +81,7 @@ describe('a coalesced run', () => {
     expect(releases).toHaveLength(1)
     releases[0]?.()
     await calls[0]
-    await Promise.resolve()
-    expect(releases).toHaveLength(2)
+    await vi.waitFor(() => expect(releases).toHaveLength(2))
     releases[1]?.()
     await Promise.all(calls)
     expect(releases).toHaveLength(2)
