@@ -1,11 +1,13 @@
 // Kovalin desktop entry point: context on a large-stack thread, then the shell and its loop.
 
 #include <unistd.h>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/single_instance.hpp"
 #include "update/installer.hpp"
+#include "update/rollback.hpp"
 
 namespace {
 
@@ -87,8 +90,10 @@ bool handed_over(const SingleInstance* instance, const std::optional<kovalin::ap
 }
 
 // After an update was renamed over the executable: start it in place of this process, with the
-// arguments this one had. /proc/self/exe would name the old, deleted image.
+// arguments this one had, watched until its first window has loaded. /proc/self/exe would name the
+// old, deleted image.
 [[noreturn]] void start_again(const kovalin::update::ProcessImage& image) {
+    kovalin::update::start_trial_watcher(image.executable, image.arguments);
     std::vector<char*> arguments;
     for (const auto& argument : image.arguments) arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
@@ -97,16 +102,42 @@ bool handed_over(const SingleInstance* instance, const std::optional<kovalin::ap
     std::exit(EXIT_FAILURE);
 }
 
+// "--watch-update FD EXECUTABLE ARGUMENTS...": this process watches an update's first start.
+std::optional<int> run_as_trial_watcher(int argc, char** argv) {
+    if (argc < 4 || argv[1] != kovalin::update::watch_flag) return std::nullopt;
+    const std::string_view fd_text(argv[2]);
+    int fd = -1;
+    if (std::from_chars(fd_text.data(), fd_text.data() + fd_text.size(), fd).ptr != fd_text.data() + fd_text.size())
+        return EXIT_FAILURE;
+    return kovalin::update::watch_trial(fd, argv[3], {argv + 4, argv + argc});
+}
+
+// An update whose first start never reported back (it crashed, or its watcher was stopped) is put
+// back to the previous version by the next launch, unless that update is still starting elsewhere.
+bool went_back_from_unfinished_update(const kovalin::update::ProcessImage& image,
+                                      const kovalin::update::HealthReport& health, const SingleInstance* instance) {
+    namespace update = kovalin::update;
+    if (health.on_trial() || !update::trial_pending(image.executable)) return false;
+    if (instance != nullptr && instance->another_instance_runs()) return false;
+    return update::roll_back(image.executable).has_value();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     namespace app = kovalin::app;
+    if (const auto watched = run_as_trial_watcher(argc, argv)) return *watched;
+    const auto process_image = kovalin::update::record_process_image();
+    kovalin::update::HealthReport health(process_image ? process_image->executable : std::filesystem::path{});
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const auto link = app::invite_link_from_arguments(arguments, std::cerr);
     auto instance = register_instance();
     if (handed_over(instance.get(), link)) return 0;
+    if (process_image && went_back_from_unfinished_update(*process_image, health, instance.get())) {
+        instance.reset();  // the previous version takes over the identity
+        start_again(*process_image);
+    }
 
-    const auto process_image = kovalin::update::record_process_image();
     app::write_test_start_marker(environment);
     const auto settings = app::read_runtime_settings(environment, std::cerr);
     auto context = build_context(settings);
@@ -124,8 +155,11 @@ int main(int argc, char** argv) {
         benchmark_exit(argc, argv),
         std::string(app::product_name),
         std::string(app::version),
-        context->settings_script,
-        icon_resource};
+        context->settings_script +
+            app::rollback_notice_script(process_image ? kovalin::update::take_rollback_note(process_image->executable)
+                                                      : std::nullopt),
+        icon_resource,
+        [&health] { health.report_healthy(); }};
     auto shell = kovalin::shell::gtk::GtkShell::create(std::move(options));
     if (!shell) {
         std::cerr << "Error running Kovalin application: " << shell.error() << '\n';

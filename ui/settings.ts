@@ -16,6 +16,8 @@ export interface InjectedSettings {
   songPackApiBaseUrl?: string
   songPackRawBaseUrl?: string
   songPackRepository?: string
+  /** Set when an installed update could not start and the host went back to this version. */
+  updateRolledBackTo?: string
 }
 
 declare global {
@@ -157,3 +159,9 @@ export const songPackSource: SongPackSource = resolveSongPackSource(
   injectedSettings,
   import.meta.env,
 )
+
+const rolledBackTo = injectedRecord(injectedSettings).updateRolledBackTo
+
+/** The version Kovalin went back to after an update could not start at this launch, or null. */
+export const updateRolledBackTo: string | null =
+  typeof rolledBackTo === 'string' && rolledBackTo !== '' ? rolledBackTo : null

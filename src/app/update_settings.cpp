@@ -7,6 +7,7 @@
 
 #include "app/build_settings.hpp"
 #include "app/config.hpp"
+#include "shell/json.hpp"
 #include "update/installer.hpp"
 #include "update/minisign.hpp"
 
@@ -62,6 +63,12 @@ void write_test_start_marker(const EnvironmentLookup& lookup) {
         if (const char* marker = lookup(test_start_marker_variable); marker != nullptr)
             std::ofstream(marker, std::ios::app) << ::getpid() << ' ' << executable_digest_hex() << '\n';
     }
+}
+
+std::string rollback_notice_script(const std::optional<std::string>& version) {
+    if (!version) return "";
+    return "window.__KOVALIN_SETTINGS__.updateRolledBackTo = " +
+           Json(*version).dump(-1, ' ', false, Json::error_handler_t::replace) + ";";
 }
 
 }  // namespace kovalin::app

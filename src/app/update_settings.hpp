@@ -9,6 +9,7 @@
 // and https with the system's trust store.
 
 #include <expected>
+#include <optional>
 #include <string>
 
 #include "app/runtime_settings.hpp"
@@ -30,5 +31,9 @@ inline constexpr const char* test_start_marker_variable = "KOVALIN_TEST_START_MA
 // Test-hook builds only: appends "<pid> <BLAKE2b hex of the running executable>" to the file named
 // by KOVALIN_TEST_START_MARKER, so a test can tell which executable image started.
 void write_test_start_marker(const EnvironmentLookup& lookup);
+
+// The page script that tells the UI an update could not start and Kovalin went back to
+// `version`: it sets `updateRolledBackTo` in the injected settings. Empty without a version.
+[[nodiscard]] std::string rollback_notice_script(const std::optional<std::string>& version);
 
 }  // namespace kovalin::app

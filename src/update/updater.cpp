@@ -1,6 +1,7 @@
 #include "update/updater.hpp"
 
 #include "update/installer.hpp"
+#include "update/rollback.hpp"
 
 namespace kovalin::update {
 
@@ -42,7 +43,10 @@ std::expected<void, std::string> Updater::install(const Release& release, const 
         return std::unexpected("The update package has " + std::to_string(received) + " bytes, not the " +
                                std::to_string(release.size) + " bytes its manifest names");
     if (auto verified = verify_package(key_, release, current_target(), hasher.finish()); !verified) return verified;
-    return staged->install();
+    if (auto kept = begin_trial(executable, config_.current_version); !kept) return kept;
+    auto installed = staged->install();
+    if (!installed) end_trial(executable);
+    return installed;
 }
 
 }  // namespace kovalin::update

@@ -285,8 +285,56 @@ test('an update installs with Started, Progress, Installing, Finished and restar
   assert.equal(first.digest, blake2b(binary));
   assert.equal(second.digest, blake2b(release), 'the process runs the new build');
   assert.equal(sha256(testCase.executable), sha256(release));
+  // The previous build is kept until the new one has loaded its first window.
+  await waitFor(() => readdirSync(testCase.installDir).length === 1, 'the previous build dropped');
   assert.deepEqual(readdirSync(testCase.installDir), ['kovalin']);
   stop(app);
+});
+
+test('an update that exits at once is undone: the previous build starts again and says so', async () => {
+  const testCase = prepareCase('exits-at-once');
+  const exitsAtOnce = join(work, 'exits-at-once.new');
+  writeFileSync(exitsAtOnce, '#!/bin/sh\nexit 0\n', { mode: 0o755 });
+  publishRelease({
+    packageFile: exitsAtOnce,
+    version: '0.1.13',
+    secretKeyFile: keys.secretKey,
+    outDir: testCase.releaseDir,
+  });
+  const originalSha = sha256(testCase.executable);
+  // The driver hands the app an inspector address; the build started again inherits it.
+  const inspectorFile = join(work, testCase.name, 'inspector');
+  const launcher = join(work, testCase.name, 'launch-recording-inspector');
+  writeFileSync(
+    launcher,
+    `#!/bin/sh\nprintf %s "$WEBKIT_INSPECTOR_SERVER" > "${inspectorFile}"\nexec "${testCase.executable}" "$@"\n`,
+    { mode: 0o755 },
+  );
+  const app = await launch(testCase, launcher);
+
+  await startInstall(app.session, { answered: false });
+  await waitFor(() => starts(testCase).length === 2, 'the previous build started again', 60000);
+  const [first, second] = starts(testCase);
+  const target = `--target=${readFileSync(inspectorFile, 'utf8')}`;
+  const restarted = { pid: second.pid, driver: await startDriver(desktop.display, {}, [target]) };
+  running.push(restarted);
+  assert.notEqual(second.pid, first.pid, 'started by the watcher once the update had exited');
+  assert.equal(second.digest, blake2b(binary), 'the previous build runs');
+  assert.equal(sha256(testCase.executable), originalSha);
+  assert.deepEqual(readdirSync(testCase.installDir), ['kovalin']);
+
+  let session = null;
+  await waitFor(async () => {
+    session = await Session.attach(restarted.driver.base).catch(() => null);
+    return session !== null;
+  }, 'the driver attached to the restarted build');
+  await session.waitUntil(
+    'return [...document.querySelectorAll("[role=alert]")].some((e) => e.textContent.trim() === arguments[0])',
+    'the notice',
+    ['The update could not start; Kovalin went back to version 0.1.12.'],
+  );
+  stop(app);
+  stop(restarted);
 });
 
 test('a tampered package served without a length: Started has no length, Installing, then the signature error', async () => {

@@ -76,9 +76,10 @@ export function displayForTests() {
 }
 
 // The app inherits the driver's environment, so `env` (e.g. XDG_DATA_HOME) reaches it.
-export async function startDriver(display, env = {}) {
+// `args` go to WebKitWebDriver, e.g. `--target=HOST:PORT` to drive an app already running.
+export async function startDriver(display, env = {}, args = []) {
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, ...args], {
     env: { ...process.env, ...env, DISPLAY: display },
     stdio: 'ignore',
   });
@@ -113,6 +114,14 @@ export class Session {
           timeouts: { script: 120000 },
         },
       },
+    });
+    return new Session(`${driverBase}/session/${value.sessionId}`);
+  }
+
+  // A session on the app that a driver started with `--target` is attached to.
+  static async attach(driverBase) {
+    const value = await request('POST', `${driverBase}/session`, {
+      capabilities: { alwaysMatch: { timeouts: { script: 120000 } } },
     });
     return new Session(`${driverBase}/session/${value.sessionId}`);
   }

@@ -238,6 +238,12 @@ void quit_when_benchmark_reached(WebKitWebView* view, WebKitUserContentManager* 
     }
 }
 
+void on_first_window_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_first_window_loaded), data);
+    (*static_cast<std::function<void()>*>(data))();
+}
+
 std::string label_script(std::string_view label) {
     return "window.__KOVALIN_WINDOW_LABEL__ = " + Json(label).dump() + ";";
 }
@@ -413,6 +419,8 @@ std::expected<void, std::string> GtkShell::do_create_window(const WindowOptions&
     if (options_.automation && context_->automation_view == nullptr)
         context_->automation_view = GTK_WIDGET(native->view);
     if (windows_.empty()) quit_when_benchmark_reached(native->view, manager, options_.benchmark_exit);
+    if (windows_.empty() && options_.on_first_load)
+        g_signal_connect(native->view, "load-changed", G_CALLBACK(on_first_window_loaded), &options_.on_first_load);
     webkit_web_view_load_uri(native->view, page_url(options.url).c_str());
     if (options.visible) {
         gtk_widget_show_all(window);

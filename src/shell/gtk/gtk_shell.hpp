@@ -35,8 +35,9 @@ struct GtkShellOptions {
     BenchmarkExit benchmark_exit = BenchmarkExit::None;
     std::string application_name;
     std::string application_version;
-    std::string document_start_script;  // runs in every page before its own scripts (runtime settings)
-    std::string icon_resource;          // GResource path of the app icon (PNG); windows show it
+    std::string document_start_script;      // runs in every page before its own scripts (runtime settings)
+    std::string icon_resource;              // GResource path of the app icon (PNG); windows show it
+    std::function<void()> on_first_load{};  // once, when the first window's page has loaded
 };
 
 class GtkShell final : public Shell {

@@ -1,0 +1,93 @@
+#include "update/rollback.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace kovalin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RollbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = fs::temp_directory_path() / ("kovalin-rollback-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(directory_);
+        executable_ = directory_ / "kovalin";
+        write_file(executable_, "version 0.1.12");
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    static void write_file(const fs::path& path, std::string_view text) { std::ofstream(path) << text; }
+    static std::string read_file(const fs::path& path) {
+        std::ifstream file(path);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    [[nodiscard]] std::vector<std::string> directory_names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory_)) names.push_back(entry.path().filename());
+        std::ranges::sort(names);
+        return names;
+    }
+    // The update renamed over the executable, as the installer does.
+    void install_update() const {
+        write_file(directory_ / "staged", "version 0.1.13");
+        fs::rename(directory_ / "staged", executable_);
+    }
+
+    fs::path directory_;
+    fs::path executable_;
+};
+
+TEST_F(RollbackTest, AHealthyUpdateDropsThePreviousExecutable) {
+    ASSERT_TRUE(update::begin_trial(executable_, "0.1.12"));
+    install_update();
+    EXPECT_TRUE(update::trial_pending(executable_));
+    EXPECT_EQ(directory_names(), (std::vector<std::string>{".kovalin.previous", ".kovalin.trial", "kovalin"}));
+    EXPECT_EQ(read_file(directory_ / ".kovalin.previous"), "version 0.1.12");
+    update::end_trial(executable_);
+    EXPECT_FALSE(update::trial_pending(executable_));
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"});
+    EXPECT_EQ(read_file(executable_), "version 0.1.13");
+    EXPECT_EQ(update::roll_back(executable_), std::nullopt) << "nothing to go back to";
+}
+
+TEST_F(RollbackTest, GoingBackRestoresThePreviousExecutableAndLeavesANoteReadOnce) {
+    ASSERT_TRUE(update::begin_trial(executable_, "0.1.12"));
+    install_update();
+    EXPECT_EQ(update::roll_back(executable_), "0.1.12");
+    EXPECT_EQ(read_file(executable_), "version 0.1.12");
+    EXPECT_FALSE(update::trial_pending(executable_));
+    EXPECT_EQ(update::take_rollback_note(executable_), "0.1.12");
+    EXPECT_EQ(update::take_rollback_note(executable_), std::nullopt);
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"});
+}
+
+TEST_F(RollbackTest, TheNewReleaseReportsItsHealthDownThePipeItWasGiven) {
+    ASSERT_TRUE(update::begin_trial(executable_, "0.1.12"));
+    install_update();
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    ::setenv(update::health_fd_variable, std::to_string(pipe_fds[1]).c_str(), 1);
+    {
+        update::HealthReport report(executable_);
+        EXPECT_TRUE(report.on_trial());
+        EXPECT_EQ(std::getenv(update::health_fd_variable), nullptr) << "child processes do not see it";
+        report.report_healthy();
+    }
+    EXPECT_EQ(update::watch_trial(pipe_fds[0], executable_, {}), EXIT_SUCCESS);
+    EXPECT_EQ(read_file(executable_), "version 0.1.13");
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"});
+
+    const update::HealthReport not_on_trial(executable_);
+    EXPECT_FALSE(not_on_trial.on_trial());
+}
+
+}  // namespace
+}  // namespace kovalin::testing
