@@ -243,6 +243,14 @@ function assertDownloadEvents(events, size, contentLength) {
   return events.slice(2 + progressCount);
 }
 
+function waitForWentBackNotice(session) {
+  return session.waitUntil(
+    'return [...document.querySelectorAll("[role=alert]")].some((e) => e.textContent.trim() === arguments[0])',
+    'the notice',
+    ['The update could not start; Kovalin went back to version 0.1.12.'],
+  );
+}
+
 const packageRequested = (testCase) =>
   host.requests.some((path) => path.startsWith(`/${testCase.name}/`) && !path.includes('latest.json'));
 
@@ -328,13 +336,29 @@ test('an update that exits at once is undone: the previous build starts again an
     session = await Session.attach(restarted.driver.base).catch(() => null);
     return session !== null;
   }, 'the driver attached to the restarted build');
-  await session.waitUntil(
-    'return [...document.querySelectorAll("[role=alert]")].some((e) => e.textContent.trim() === arguments[0])',
-    'the notice',
-    ['The update could not start; Kovalin went back to version 0.1.12.'],
-  );
+  await waitForWentBackNotice(session);
   stop(app);
   stop(restarted);
+});
+
+test('the next launch puts the previous build back when an update never reported its first window', async () => {
+  const testCase = prepareCase('unreported');
+  // What an update leaves when its first start died with its watcher: the update in place, the
+  // previous build kept beside it, the trial still open.
+  copyFileSync(binary, join(testCase.installDir, '.kovalin.previous'));
+  writeFileSync(join(testCase.installDir, '.kovalin.trial'), '0.1.12\n');
+  copyFileSync(newBuild(testCase.name), testCase.executable);
+
+  const app = await launch(testCase);
+  assert.deepEqual(
+    starts(testCase).map((start) => start.digest),
+    [blake2b(binary)],
+    'only the previous build got as far as starting',
+  );
+  assert.equal(sha256(testCase.executable), sha256(binary));
+  assert.deepEqual(readdirSync(testCase.installDir), ['kovalin']);
+  await waitForWentBackNotice(app.session);
+  stop(app);
 });
 
 test('a tampered package served without a length: Started has no length, Installing, then the signature error', async () => {
