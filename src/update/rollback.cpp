@@ -33,11 +33,14 @@ std::optional<std::string> read_version(const fs::path& file) {
     return version;
 }
 
+// Flushed: the trial file must be on disk before the update is renamed into place.
 bool write_version(const fs::path& file, std::string_view version) {
-    std::ofstream stream(file, std::ios::trunc);
-    stream << version << '\n';
-    stream.flush();
-    return static_cast<bool>(stream);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string line = std::string(version) + "\n";
+    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    return written;
 }
 
 std::vector<char*> argument_pointers(std::vector<std::string>& arguments) {
