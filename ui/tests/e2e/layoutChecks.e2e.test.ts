@@ -127,6 +127,24 @@ describe(
       await context.close()
     })
 
+    it("the chosen Settings section is marked with the theme's own tint", async () => {
+      const { page, context } = await signedInWindow()
+      for (const theme of THEMES) {
+        await show(page, '#/settings?section=storage', theme, SIZES[0])
+        const chosen = '.settings-view__item--active'
+        await eventually(() => page.locator(chosen).textContent()).toContain('Storage')
+        await shot(page, `settings-${theme}-1280.png`)
+        const marked = await shownBackground(page, chosen)
+        const other = await shownBackground(
+          page,
+          '.settings-view__item:not(.settings-view__item--active)',
+        )
+        expect({ theme, dark: lightness(marked) < 0.5 }).toEqual({ theme, dark: theme === 'dark' })
+        expect(marked).not.toEqual(other)
+      }
+      await context.close()
+    })
+
     it("the dashboard's resources keep off the rail's edge and line up on the left", async () => {
       const { page, context } = await signedInWindow()
       for (const theme of THEMES) {
