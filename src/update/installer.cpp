@@ -51,10 +51,11 @@ std::string staging_failure(const std::filesystem::path& directory, int error) {
     return system_error("Could not stage the update in " + directory.string(), error);
 }
 
-// Locks a staging file for as long as it is open; true while it still has its name (a start-up
-// may have taken it for a leftover between its creation and the lock).
-bool lock_while_named(int fd) {
-    ::flock(fd, LOCK_EX);
+// Every staging file is locked while its install runs; start-up removes only unlocked ones.
+void lock_for_install(int fd) { ::flock(fd, LOCK_EX); }
+
+// False when a start-up took the file for a leftover between its creation and its lock.
+bool still_named(int fd) {
     struct stat status {};
     return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
 }
@@ -102,7 +103,7 @@ std::expected<StagedFile, std::string> StagedFile::create(const std::filesystem:
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR) return std::unexpected(staging_failure(directory, errno));
     if (fd < 0) return create_named(executable);
     // Locked too: it gets a name just before it is renamed into place.
-    lock_while_named(fd);
+    lock_for_install(fd);
     return StagedFile(executable, fd, {});
 }
 
@@ -111,7 +112,8 @@ std::expected<StagedFile, std::string> StagedFile::create_named(const std::files
         auto name = random_staging_name(executable);
         const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0) return std::unexpected(staging_failure(executable.parent_path(), errno));
-        if (lock_while_named(fd)) return StagedFile(executable, fd, std::move(name));
+        lock_for_install(fd);
+        if (still_named(fd)) return StagedFile(executable, fd, std::move(name));
         ::close(fd);
     }
 }

@@ -1,6 +1,7 @@
 #include "update/rollback.hpp"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,9 +110,11 @@ std::optional<std::string> take_rollback_note(const fs::path& executable) {
 
 void start_trial_watcher(const fs::path& executable, const std::vector<std::string>& arguments) {
     if (!trial_pending(executable)) return;
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return;
-    const auto [read_fd, write_fd] = pipe_fds;
+    // A socket pair, not a pipe: a report to a watcher that is gone must not raise SIGPIPE. Neither
+    // end is close-on-exec: the watcher keeps one through its exec, the new release the other.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return;
+    const auto [read_fd, write_fd] = ends;
     std::vector<std::string> watcher{previous_path(executable).string(), std::string(watch_flag),
                                      std::to_string(read_fd), executable.string()};
     watcher.insert(watcher.end(), arguments.begin(), arguments.end());
@@ -149,7 +152,7 @@ HealthReport::~HealthReport() {
 
 void HealthReport::report_healthy() {
     if (fd_ < 0) return;
-    static_cast<void>(::write(fd_, "1", 1));
+    static_cast<void>(::send(fd_, "1", 1, MSG_NOSIGNAL));
     ::close(fd_);
     fd_ = -1;
     end_trial(executable_);

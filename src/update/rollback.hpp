@@ -2,8 +2,8 @@
 // Going back when an installed update cannot start. Before the update is renamed into place the
 // running executable is kept beside it (".kovalin.previous", a hard link) with a trial file naming
 // its version. The restart runs the new release with a watcher started from the kept executable:
-// the new release reports its first loaded window down a pipe and then drops the kept copy; when
-// the pipe closes without that report, the watcher puts the kept executable back and starts it.
+// the new release reports its first loaded window down a socket and then drops the kept copy; when
+// the socket closes without that report, the watcher puts the kept executable back and starts it.
 // A launch that finds a trial nobody finished goes back too. After going back, a note names the
 // version for the UI to tell the user. Every file lives beside the executable, so renames stay atomic.
 
@@ -16,7 +16,7 @@
 
 namespace kovalin::update {
 
-// The variable that hands the new release the pipe's write end.
+// The variable that hands the new release its end of the watcher's socket.
 inline constexpr const char* health_fd_variable = "KOVALIN_UPDATE_HEALTH_FD";
 // argv[1] of a watcher process: "--watch-update FD EXECUTABLE ARGUMENTS...".
 inline constexpr std::string_view watch_flag = "--watch-update";
@@ -45,8 +45,8 @@ void start_trial_watcher(const std::filesystem::path& executable, const std::vec
 // kept release with `arguments`. Returns only when there is nothing more to do (the exit status).
 [[nodiscard]] int watch_trial(int fd, const std::filesystem::path& executable, std::vector<std::string> arguments);
 
-// The new release: takes the pipe from the environment (and keeps it from child processes).
-// report_healthy() sends the report and ends the trial; both do nothing without a pipe.
+// The new release: takes the socket from the environment (and keeps it from child processes).
+// report_healthy() sends the report and ends the trial; both do nothing without a socket.
 class HealthReport {
 public:
     explicit HealthReport(std::filesystem::path executable);

@@ -1,6 +1,7 @@
 #include "update/rollback.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,24 +70,35 @@ TEST_F(RollbackTest, GoingBackRestoresThePreviousExecutableAndLeavesANoteReadOnc
     EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"});
 }
 
-TEST_F(RollbackTest, TheNewReleaseReportsItsHealthDownThePipeItWasGiven) {
+TEST_F(RollbackTest, TheNewReleaseReportsItsHealthDownTheSocketItWasGiven) {
     ASSERT_TRUE(update::begin_trial(executable_, "0.1.12"));
     install_update();
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
-    ::setenv(update::health_fd_variable, std::to_string(pipe_fds[1]).c_str(), 1);
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    ::setenv(update::health_fd_variable, std::to_string(ends[1]).c_str(), 1);
     {
         update::HealthReport report(executable_);
         EXPECT_TRUE(report.on_trial());
         EXPECT_EQ(std::getenv(update::health_fd_variable), nullptr) << "child processes do not see it";
         report.report_healthy();
     }
-    EXPECT_EQ(update::watch_trial(pipe_fds[0], executable_, {}), EXIT_SUCCESS);
+    EXPECT_EQ(update::watch_trial(ends[0], executable_, {}), EXIT_SUCCESS);
     EXPECT_EQ(read_file(executable_), "version 0.1.13");
     EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"});
 
     const update::HealthReport not_on_trial(executable_);
     EXPECT_FALSE(not_on_trial.on_trial());
+}
+
+TEST_F(RollbackTest, AReportToAWatcherThatIsGoneDoesNotStopTheNewRelease) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    ::close(ends[0]);
+    ::setenv(update::health_fd_variable, std::to_string(ends[1]).c_str(), 1);
+    update::HealthReport report(executable_);
+    ASSERT_TRUE(report.on_trial());
+    report.report_healthy();  // SIGPIPE would end this test process here
+    EXPECT_FALSE(report.on_trial());
 }
 
 }  // namespace
