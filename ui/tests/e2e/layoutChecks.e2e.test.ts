@@ -89,9 +89,13 @@ describe(
           const active = tabs.getByRole('tab', { selected: true })
           const slideHeading = panel.getByRole('heading', { name: 'Slide', exact: true })
           await eventually(() => slideHeading.count()).toBe(1)
-          const [stage, panelBox, tabsBox, activeBox, heading] = await Promise.all(
-            [page.locator('.stage'), panel, tabs, active, slideHeading].map(boxOf),
-          )
+          const [stage, panelBox, tabsBox, activeBox, heading] = await Promise.all([
+            boxOf(page.locator('.stage')),
+            boxOf(panel),
+            boxOf(tabs),
+            boxOf(active),
+            boxOf(slideHeading),
+          ])
           await shot(page, `notations-${theme}-${size.width}.png`)
           const at = `${theme} ${size.width}`
           // The strip is one row at the top of the column, its indicator under the tab's text.
