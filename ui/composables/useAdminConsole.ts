@@ -58,11 +58,14 @@ export function useAdminConsole() {
     }
   }
 
-  /** Only the latest request fills the table, so a slow earlier page never replaces it. */
-  async function loadUsers(): Promise<void> {
+  /**
+   * Only the latest request fills the table, so a slow earlier page never replaces it. A quiet
+   * load keeps the shown rows, and keeps them when it fails.
+   */
+  async function loadUsers(quietly = false): Promise<void> {
     const request = ++pageRequest
     const requestedPage = page.value
-    usersLoading.value = true
+    usersLoading.value = !quietly
     usersFailed.value = false
     try {
       const answer = await adminService.getUsers(
@@ -76,7 +79,7 @@ export function useAdminConsole() {
         loadedPage.value = requestedPage
       }
     } catch {
-      if (request === pageRequest) usersFailed.value = true
+      if (request === pageRequest) usersFailed.value = !quietly
     } finally {
       if (request === pageRequest) usersLoading.value = false
     }
@@ -147,9 +150,12 @@ export function useAdminConsole() {
     recentMembers.value = recentMembers.value.filter((user) => user.id !== id)
     if (selectedUser.value?.id === id) selectedUser.value = null
     void loadStats()
-    // The last row of a later page is gone: show the page before it rather than an empty one.
-    if (userPage.value?.users.length === 0 && loadedPage.value > 1)
+    // Later users move up into the page; a later page left empty gives way to the one before.
+    if (userPage.value?.users.length === 0 && loadedPage.value > 1) {
       page.value = loadedPage.value - 1
+    } else {
+      void loadUsers(true)
+    }
   }
 
   /** Runs one action for a user; a refusal reaches the administrator with the service's reason. */

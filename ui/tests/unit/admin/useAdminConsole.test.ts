@@ -103,6 +103,26 @@ describe('the administration console', () => {
     expect(admin.userPage.value?.users).toHaveLength(25)
   })
 
+  it('deleting from a full page brings the next user up into it, without a loading row', async () => {
+    let deleted = false
+    server.route('GET', '/api/admin/users', () => ({
+      status: 200,
+      body: deleted
+        ? { users: [page[1], adminUser('c', 'Obed')], total: 2 }
+        : { users: page, total: 3 },
+    }))
+    server.route('DELETE', '/api/admin/users/a', () => {
+      deleted = true
+      return { status: 204 }
+    })
+    const { admin } = await loadConsole()
+    admin.start()
+    await expect.poll(() => admin.userPage.value?.total).toBe(3)
+    await admin.deleteUser('a')
+    expect(admin.usersLoading.value).toBe(false)
+    await expect.poll(() => admin.userPage.value?.users.map((user) => user.id)).toEqual(['b', 'c'])
+  })
+
   it("shows a refusal's description in a toast and changes nothing", async () => {
     server.route('PATCH', '/api/admin/users/a', () => ({
       status: 409,
