@@ -126,6 +126,12 @@ describe(
           expect({ at, dark: lightness(today) < 0.5 }).toEqual({ at, dark: theme === 'dark' })
           expect(Math.abs(lightness(today) - lightness(other))).toBeLessThan(0.12)
           expect(today).not.toEqual(other)
+          // A day chosen in the small month is marked the same way.
+          await page.locator('.mini-month__day.is-outside').last().click()
+          await eventually(() => page.locator('.mini-month__day.is-selected').count()).toBe(1)
+          const chosen = await shownBackground(page, '.mini-month__day.is-selected')
+          expect({ at, dark: lightness(chosen) < 0.5 }).toEqual({ at, dark: theme === 'dark' })
+          await page.getByRole('button', { name: 'Today', exact: true }).click()
         }
       }
       await context.close()
