@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     app::AppState state;
     state.secrets = std::make_unique<kovalin::secrets::SystemSecretStore>();
     (*shell)->set_command_handler(app::make_command_handler(context->commands, state));
-    (*shell)->set_window_event_handler(kovalin::commands::presenter_window_rules(**shell));
+    (*shell)->set_window_event_handler(kovalin::commands::presenter_window_rules(**shell, app::main_window_label));
     (*shell)->set_window_permissions(app::window_permissions());
 
     auto& desktop = **shell;

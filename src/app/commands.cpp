@@ -20,7 +20,7 @@ commands::CommandTable build_command_table() {
     commands::register_note_commands(table);
     commands::register_secret_commands(table);
     commands::register_window_commands(table);
-    commands::register_presenter_commands(table);
+    commands::register_presenter_commands(table, main_window_label);
     commands::register_update_commands(table, read_update_settings([](const char* name) { return std::getenv(name); }));
     return table;
 }

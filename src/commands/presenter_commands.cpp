@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "app/config.hpp"
 #include "commands/arguments.hpp"
 #include "common/expected.hpp"
 #include "shell/monitor_records.hpp"
@@ -51,9 +50,9 @@ CommandResult open_presenter_window(shell::Shell& shell, const OpenArgs& args) {
     return Json();
 }
 
-CommandResult set_main_fullscreen(shell::Shell& shell, const FullscreenArgs& args) {
-    if (!shell.has_window(app::main_window_label)) return std::unexpected("Main window not found");
-    return answer_null(shell.set_fullscreen(app::main_window_label, args.fullscreen));
+CommandResult set_main_fullscreen(shell::Shell& shell, std::string_view main_window_label, const FullscreenArgs& args) {
+    if (!shell.has_window(main_window_label)) return std::unexpected("Main window not found");
+    return answer_null(shell.set_fullscreen(main_window_label, args.fullscreen));
 }
 
 template <typename Args, typename Body, typename... Fields>
@@ -89,7 +88,7 @@ shell::WindowOptions presenter_window_options() {
     return options;
 }
 
-void register_presenter_commands(CommandTable& table) {
+void register_presenter_commands(CommandTable& table, std::string_view main_window_label) {
     table.add("get_display_monitors", [](const Json&, const CommandContext& context) -> CommandResult {
         return shell::monitor_records(context.shell.monitors(), context.shell.primary_monitor());
     });
@@ -99,14 +98,18 @@ void register_presenter_commands(CommandTable& table) {
     table.add("close_presenter_window", [](const Json&, const CommandContext& context) -> CommandResult {
         return answer_null(close_display(context.shell));
     });
-    table.add("set_fullscreen", window_command<FullscreenArgs>("set_fullscreen", set_main_fullscreen,
+    const auto set_fullscreen = [main = std::string(main_window_label)](shell::Shell& shell,
+                                                                        const FullscreenArgs& args) {
+        return set_main_fullscreen(shell, main, args);
+    };
+    table.add("set_fullscreen", window_command<FullscreenArgs>("set_fullscreen", set_fullscreen,
                                                                field("fullscreen", &FullscreenArgs::fullscreen)));
 }
 
-shell::WindowEventHandler presenter_window_rules(shell::Shell& shell) {
-    return [&shell](std::string_view label, shell::WindowEventKind kind) {
+shell::WindowEventHandler presenter_window_rules(shell::Shell& shell, std::string_view main_window_label) {
+    return [&shell, main = std::string(main_window_label)](std::string_view label, shell::WindowEventKind kind) {
         const bool is_display = label == presenter_window_label;
-        const bool is_main = label == app::main_window_label;
+        const bool is_main = label == main;
         if (!is_display && !is_main) return;
         switch (kind) {
             case shell::WindowEventKind::Resized:

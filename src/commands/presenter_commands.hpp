@@ -15,12 +15,13 @@ inline constexpr std::string_view display_closed_event = "kovalin:presenter-disp
 
 [[nodiscard]] shell::WindowOptions presenter_window_options();
 
-// get_display_monitors, open_presenter_window, close_presenter_window, set_fullscreen.
-void register_presenter_commands(CommandTable& table);
+// get_display_monitors, open_presenter_window, close_presenter_window, set_fullscreen (which acts on
+// the window labelled `main_window_label`).
+void register_presenter_commands(CommandTable& table, std::string_view main_window_label);
 
-// The window-event rules: minimising either window or closing the main window closes the display,
-// so does losing the display's monitor; every display destruction is announced to all windows.
-// `shell` must outlive the handler.
-[[nodiscard]] shell::WindowEventHandler presenter_window_rules(shell::Shell& shell);
+// The window-event rules: minimising either window or closing the main window (`main_window_label`)
+// closes the display, so does losing the display's monitor; every display destruction is announced
+// to all windows. `shell` must outlive the handler.
+[[nodiscard]] shell::WindowEventHandler presenter_window_rules(shell::Shell& shell, std::string_view main_window_label);
 
 }  // namespace kovalin::commands

@@ -24,7 +24,7 @@ protected:
             shell::Monitor{"Operator", {1920, 1080}, {0, 0}, 1.0, true},
             shell::Monitor{"  Projector  ", {2560, 1440}, {1920, 0}, 2.0, false},
         };
-        shell.set_window_event_handler(commands::presenter_window_rules(shell));
+        shell.set_window_event_handler(commands::presenter_window_rules(shell, app::main_window_label));
         EXPECT_TRUE(shell.create_window(app::main_window_options()));
     }
 
@@ -199,6 +199,29 @@ TEST_F(PresenterDisplay, MonitorChangesReachEveryWindowAfterTheDisplayCloses) {
     EXPECT_EQ(page_calls[1].first, "kovalin:monitors-changed");
     EXPECT_EQ(page_calls[1].label, "main");
     EXPECT_TRUE(page_calls[1].second.is_null());
+}
+
+// The commands and rules know the main window only by the label they are given.
+TEST(PresenterDisplayMainWindow, FollowsTheLabelItIsGiven) {
+    FakeShell shell;
+    commands::CommandTable table;
+    commands::register_presenter_commands(table, "operator");
+    shell.set_window_event_handler(commands::presenter_window_rules(shell, "operator"));
+    const auto call = [&](std::string_view name, const Json& args) {
+        return table.invoke(name, args, commands::CommandContext{shell, "operator"});
+    };
+    ASSERT_TRUE(shell.create_window(plain_window("operator")));
+    ASSERT_TRUE(shell.create_window(plain_window("main")));
+
+    ASSERT_TRUE(call("set_fullscreen", {{"fullscreen", true}}));
+    EXPECT_TRUE(shell.windows.at("operator").fullscreen);
+    EXPECT_FALSE(shell.windows.at("main").fullscreen);
+
+    ASSERT_TRUE(call("open_presenter_window", open_args(0)));
+    shell.minimize("main");
+    EXPECT_TRUE(shell.has_window("presenter"));
+    shell.minimize("operator");
+    EXPECT_FALSE(shell.has_window("presenter"));
 }
 
 }  // namespace
