@@ -14,6 +14,7 @@ struct CatalogBook {
     std::string_view name;  // e.g. "Genesis"
     std::uint32_t chapters;
     Testament testament;
+    std::string_view osis_id;  // the book's OSIS id, e.g. "Gen", "1Sam": how SWORD modules name it
 };
 
 extern const std::array<CatalogBook, 66> book_catalog;

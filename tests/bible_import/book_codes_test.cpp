@@ -34,6 +34,11 @@ INSTANTIATE_TEST_SUITE_P(BookCodes, CanonicalBookTest,
                                          Mapping{"Phil", "PHP", "Philippians"}, Mapping{"1John", "1JN", "1 John"},
                                          Mapping{"Jude", "JUD", "Jude"}, Mapping{"Rev", "REV", "Revelation"}));
 
+TEST(BookCodes, EveryCatalogueBookIsFoundByItsOwnOsisId) {
+    for (const db::CatalogBook& book : db::book_catalog)
+        EXPECT_EQ(find_book_by_osis_id(book.osis_id), &book) << book.code;
+}
+
 class OtherBookTest : public testing::TestWithParam<std::string_view> {};
 
 TEST_P(OtherBookTest, IsNotImported) { EXPECT_EQ(find_book_by_osis_id(GetParam()), nullptr); }

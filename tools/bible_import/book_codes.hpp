@@ -1,5 +1,5 @@
 #pragma once
-// Maps SWORD's OSIS book ids to the books of the built-in catalogue.
+// Finds the built-in catalogue book that SWORD names by an OSIS book id.
 
 #include <string_view>
 

@@ -15,15 +15,13 @@ const generator = path.join(serviceRoot, 'scripts/generate-books.js');
 describe('book catalogue', () => {
   it('holds the shared data file, 66 books in canonical order', () => {
     const shared = JSON.parse(fs.readFileSync(dataFile, 'utf8')) as BookRecord[];
-    assert.deepEqual(
-      bookCatalog.map(({ code, name, chapters, testament }) => ({
-        code,
-        name,
-        chapters,
-        testament,
-      })),
-      shared,
-    );
+    const ownFields = ({ code, name, chapters, testament }: BookRecord): BookRecord => ({
+      code,
+      name,
+      chapters,
+      testament,
+    });
+    assert.deepEqual(bookCatalog.map(ownFields), shared.map(ownFields));
     assert.equal(bookCatalog.length, 66);
     assert.deepEqual(
       bookCatalog.map((book) => book.testament),
@@ -98,7 +96,7 @@ describe('book catalogue', () => {
       [
         'a book without chapters',
         () => shared().map((book, index) => (index === 4 ? { ...book, chapters: 0 } : book)),
-        'book 5 ({"code":"DEU","name":"Deuteronomy","chapters":0,"testament":"OT"}): chapters must be a positive integer',
+        'book 5 ({"code":"DEU","name":"Deuteronomy","chapters":0,"osis":"Deut","testament":"OT"}): chapters must be a positive integer',
       ],
       [
         'an unknown testament',
