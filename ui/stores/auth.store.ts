@@ -1,8 +1,6 @@
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-import type { LocationQueryValue, RouteLocationRaw } from 'vue-router'
 import { isOffline } from '@/env'
-import { router } from '@/router'
 import { isAccessTokenValid } from '@/services/accessToken'
 import { authService } from '@/services/auth.service'
 import { collaborationHub } from '@/services/collaborationHub'
@@ -14,19 +12,6 @@ import { liveRef } from '@/utils/liveRef'
 import { useVerseAnnotationsStore } from './verseAnnotations.store'
 import { forgetOfflineUser, readOfflineUser, writeOfflineUser } from './offlineUserCache'
 import { useSignOutResets } from './signOutResets.store'
-
-const DASHBOARD: RouteLocationRaw = { name: 'dashboard' }
-const SIGN_OUT_UNCONFIRMED = { reason: 'sign-out-unconfirmed' }
-
-/** Where to go after sign-in: only same-app paths, never another origin ("//host"). */
-export function sanitizeRedirect(
-  redirect: LocationQueryValue | LocationQueryValue[] | undefined,
-): RouteLocationRaw {
-  if (typeof redirect !== 'string' || !redirect.startsWith('/') || redirect.startsWith('//')) {
-    return DASHBOARD
-  }
-  return redirect
-}
 
 export function authFailureText(error: unknown): string {
   const description = serviceErrorDescription(error)
@@ -120,12 +105,12 @@ export const useAuthStore = defineStore('auth', () => {
     return pendingRestore
   }
 
-  async function signIn(request: () => Promise<AuthResponse>, destination: RouteLocationRaw) {
+  // Where each operation leads is the root session's to decide: the store never navigates.
+  async function signIn(request: () => Promise<AuthResponse>): Promise<void> {
     isLoading.value = true
     error.value = null
     try {
       accept(userOf(await request()), false)
-      await router.push(destination)
     } catch (failure) {
       error.value = authFailureText(failure)
       throw failure
@@ -135,15 +120,11 @@ export const useAuthStore = defineStore('auth', () => {
   }
 
   function register(email: string, password: string, displayName: string): Promise<void> {
-    return signIn(() => authService.register(email, password, displayName), DASHBOARD)
+    return signIn(() => authService.register(email, password, displayName))
   }
 
-  function login(
-    email: string,
-    password: string,
-    redirect?: LocationQueryValue | LocationQueryValue[],
-  ): Promise<void> {
-    return signIn(() => authService.login(email, password), sanitizeRedirect(redirect))
+  function login(email: string, password: string): Promise<void> {
+    return signIn(() => authService.login(email, password))
   }
 
   /** A fresh sign-in or registration screen starts without an earlier screen's failure. */
@@ -151,22 +132,19 @@ export const useAuthStore = defineStore('auth', () => {
     error.value = null
   }
 
-  /** Signs out; when the service could not confirm it, sign-in says other devices may remain. */
-  async function logout(): Promise<void> {
+  /** Signs out; resolves false when the service could not confirm it for other devices. */
+  async function logout(): Promise<boolean> {
     const confirmed = await authService.logout().catch(() => false)
     await reset()
-    await router.push(
-      confirmed ? { name: 'login' } : { name: 'login', query: SIGN_OUT_UNCONFIRMED },
-    )
+    return confirmed
   }
 
   /**
    * After a password change the service has already ended every session, this one included:
-   * a service sign-out would only be refused, so the local session ends and sign-in says why.
+   * a service sign-out would only be refused, so only the local session ends.
    */
-  async function leaveAfterPasswordChange(): Promise<void> {
-    await reset()
-    await router.push({ name: 'login', query: { reason: 'password-changed' } })
+  function endAfterPasswordChange(): Promise<void> {
+    return reset()
   }
 
   function updateUser(changes: Partial<User>): void {
@@ -191,10 +169,11 @@ export const useAuthStore = defineStore('auth', () => {
     }
   }
 
-  async function handleSessionExpired(): Promise<void> {
-    if (isOffline() && restoreOfflineUser()) return
+  /** Ends an expired session unless a cached user can stay offline; true when it ended. */
+  async function expireSession(): Promise<boolean> {
+    if (isOffline() && restoreOfflineUser()) return false
     await reset()
-    await router.push({ name: 'login', query: { reason: 'session-expired' } })
+    return true
   }
 
   return {
@@ -212,10 +191,10 @@ export const useAuthStore = defineStore('auth', () => {
     login,
     clearError,
     logout,
-    leaveAfterPasswordChange,
+    endAfterPasswordChange,
     updateUser,
     acceptRefreshedSession,
-    handleSessionExpired,
+    expireSession,
     rehydrate,
     restoreOfflineUser,
   }

@@ -57,7 +57,7 @@ const startWindow = () => loadApp(service.baseUrl)
 async function registerNewAccount(app: Awaited<ReturnType<typeof startWindow>>) {
   accountCount += 1
   const email = `member${accountCount}-${Date.now()}@example.org`
-  await app.auth.register(email, PASSWORD, 'Ruth')
+  await app.session.register(email, PASSWORD, 'Ruth')
   return email
 }
 
@@ -138,7 +138,7 @@ describe('against the local account service', { timeout: 30000 }, () => {
     const otherDevice = (await signIn.json()) as { refreshToken: string }
     await app.tokenStore.set('not.a.valid-token', null)
 
-    await app.auth.logout()
+    await app.session.logout()
 
     expect(app.router.currentRoute.value.fullPath).toBe('/login')
     const renewal = await postToService('/api/auth/refresh', {
@@ -159,7 +159,7 @@ describe('against the local account service', { timeout: 30000 }, () => {
     expect(second.auth.isOfflineSession).toBe(false)
 
     const staleRefreshToken = secrets.get('kovalin:rt')
-    await second.auth.logout()
+    await second.session.logout()
     expect(second.router.currentRoute.value.name).toBe('login')
     expect(secrets.has('kovalin:rt')).toBe(false)
 

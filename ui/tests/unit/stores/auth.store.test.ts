@@ -164,10 +164,25 @@ describe('sign-in', () => {
       status: 200,
       body: { accessToken: VALID_ACCESS, refreshToken: 'rt-1', user: memberUser },
     }))
-    await app.auth.login('ruth@example.org', 'pw', redirect)
+    await app.session.login('ruth@example.org', 'pw', redirect)
     expect(app.router.currentRoute.value.fullPath).toBe(landing)
     expect(app.auth.user).toEqual(memberUser)
     expect(app.auth.isOfflineSession).toBe(false)
+  })
+
+  it('the store signs in and out without moving the route: the root session does', async () => {
+    server.route('POST', '/api/auth/login', () => ({
+      status: 200,
+      body: { accessToken: VALID_ACCESS, refreshToken: 'rt-1', user: memberUser },
+    }))
+    server.route('POST', '/api/auth/logout', () => ({ status: 204 }))
+    await app.router.push('/login')
+    await app.auth.login('ruth@example.org', 'pw')
+    expect(app.auth.user).toEqual(memberUser)
+    expect(app.router.currentRoute.value.fullPath).toBe('/login')
+    await app.router.push('/bible')
+    expect(await app.auth.logout()).toBe(true)
+    expect(app.router.currentRoute.value.fullPath).toBe('/bible')
   })
 
   it('register lands on the dashboard', async () => {
@@ -175,7 +190,7 @@ describe('sign-in', () => {
       status: 201,
       body: { accessToken: VALID_ACCESS, refreshToken: 'rt-1', user: memberUser },
     }))
-    await app.auth.register('ruth@example.org', 'pw', 'Ruth')
+    await app.session.register('ruth@example.org', 'pw', 'Ruth')
     expect(app.router.currentRoute.value.name).toBe('dashboard')
   })
 
@@ -222,7 +237,7 @@ describe('sign-in', () => {
     server.route('POST', '/api/auth/logout', () => answer)
     await app.tokenStore.set(VALID_ACCESS, 'rt-1')
     app.auth.acceptRefreshedSession(memberUser)
-    await app.auth.logout()
+    await app.session.logout()
     expect(app.router.currentRoute.value.fullPath).toBe(landing)
     expect(app.tokenStore.hasSession()).toBe(false)
   })
@@ -231,7 +246,7 @@ describe('sign-in', () => {
     server.route('POST', '/api/auth/logout', () => ({ status: 500 }))
     await app.tokenStore.set(VALID_ACCESS, 'rt-1')
     app.auth.acceptRefreshedSession(memberUser)
-    await app.auth.logout()
+    await app.session.logout()
     expect(app.auth.user).toBeNull()
     expect(app.tokenStore.getAccess()).toBeNull()
     expect(app.tokenStore.hasSession()).toBe(false)
@@ -275,14 +290,14 @@ describe('session expiry and profile changes', () => {
   it('online, an expired session signs out with the notice', async () => {
     await arrange({ marker: true, cache: true })
     app.auth.acceptRefreshedSession(memberUser)
-    await app.auth.handleSessionExpired()
+    await app.session.expire()
     expect(app.auth.user).toBeNull()
     expect(app.router.currentRoute.value.fullPath).toBe('/login?reason=session-expired')
   })
 
   it('offline with a valid cache, an expired session keeps the cached user offline', async () => {
     await arrange({ marker: true, cache: true, offline: true })
-    await app.auth.handleSessionExpired()
+    await app.session.expire()
     expect(app.auth.user).toEqual(memberUser)
     expect(app.auth.hasOfflineSession).toBe(true)
   })

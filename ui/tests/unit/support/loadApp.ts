@@ -12,13 +12,15 @@ export async function loadApp(baseUrl: string, hash = '') {
   const { createPinia, setActivePinia } = await import('pinia')
   const pinia = createPinia()
   setActivePinia(pinia)
-  const [authModule, { router }, { tokenStore }, cache] = await Promise.all([
+  const [authModule, { router }, { sessionNavigation }, { tokenStore }, cache] = await Promise.all([
     import('@/stores/auth.store'),
     import('@/router'),
+    import('@/rootSession'),
     import('@/services/tokenStore'),
     import('@/stores/offlineUserCache'),
   ])
-  return { pinia, auth: authModule.useAuthStore(), router, tokenStore, cache }
+  const auth = authModule.useAuthStore()
+  return { pinia, auth, router, session: sessionNavigation(auth, router), tokenStore, cache }
 }
 
 export function setOnline(online: boolean) {
