@@ -2,7 +2,9 @@
 //   assets.bin        the compressed files, back to back
 //   assets_blob.S     pulls assets.bin into the binary's read-only data
 //   assets_index.cpp  the table of paths, offsets and sizes
-// Usage: kovalin-embed-assets <ui-dist-folder> <output-folder>
+// Usage: kovalin-embed-assets <ui-dist-folder> <output-folder> <version>
+// The document must carry the version it was built for (its kovalin-version meta tag), so a binary
+// never ships a UI left over from another version.
 
 #include <brotli/encode.h>
 
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,18 +76,44 @@ void write_blob_assembly(const fs::path& file, const fs::path& blob) {
         << cpp_string(blob.string()) << "\n    .byte 0\n    .section .note.GNU-stack,\"\",@progbits\n";
 }
 
+// The version named by the document's <meta name="kovalin-version" content="..."> tag, as the UI
+// build writes it.
+std::optional<std::string> built_version(const std::string& document) {
+    const std::string marker = R"(<meta name="kovalin-version" content=")";
+    const auto start = document.find(marker);
+    if (start == std::string::npos) return std::nullopt;
+    const auto value = start + marker.size();
+    const auto end = document.find('"', value);
+    if (end == std::string::npos) return std::nullopt;
+    return document.substr(value, end - value);
+}
+
+// Why the document cannot be embedded in a binary of `version`, or nothing.
+std::optional<std::string> version_problem(const fs::path& index, const std::string& version) {
+    const auto built = built_version(read_file(index));
+    if (built == version) return std::nullopt;
+    const std::string found = built ? "version " + *built : "no version";
+    return index.string() + " was built for " + found + ", not " + version +
+           ": build the UI again (npm --prefix ui run build)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: kovalin-embed-assets <ui-dist-folder> <output-folder>\n";
+    if (argc != 4) {
+        std::cerr << "usage: kovalin-embed-assets <ui-dist-folder> <output-folder> <version>\n";
         return 2;
     }
     const fs::path source = argv[1];
     const fs::path output = argv[2];
+    const std::string version = argv[3];
     if (!fs::is_regular_file(source / "index.html")) {
         std::cerr << "kovalin-embed-assets: " << (source / "index.html").string()
                   << " not found: build the UI first (npm --prefix ui ci && npm --prefix ui run build)\n";
+        return 1;
+    }
+    if (const auto problem = version_problem(source / "index.html", version)) {
+        std::cerr << "kovalin-embed-assets: " << *problem << '\n';
         return 1;
     }
     try {

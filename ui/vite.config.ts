@@ -1,6 +1,7 @@
 import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
+import { projectVersionMeta } from './build/projectVersion.ts'
 import { startupChunkGuard } from './build/startupChunkGuard.ts'
 
 const uiRoot = fileURLToPath(new URL('.', import.meta.url))
@@ -8,7 +9,7 @@ const uiRoot = fileURLToPath(new URL('.', import.meta.url))
 export default defineConfig({
   root: uiRoot,
   base: '/',
-  plugins: [vue(), startupChunkGuard()],
+  plugins: [vue(), startupChunkGuard(), projectVersionMeta()],
   // Components use the Composition API only (a lint rule holds them to it); without this, every
   // start would parse and run Vue's options API as well.
   define: { __VUE_OPTIONS_API__: 'false' },

@@ -1,7 +1,7 @@
 import { httpBaseUrl } from '@/settings'
+import { RELEASE_VERSION } from '@/utils/releaseVersion'
 
-/** The release the download page offers; independent of this app's own version. */
-export const RELEASE_VERSION = '0.1.5'
+export { RELEASE_VERSION }
 
 export const CODE_HOST_NAME = 'GitHub'
 export const RELEASES_URL = 'https://github.com/kovalin-app/kovalin-desktop/releases'

@@ -9,6 +9,7 @@ import {
   type TestAccount,
 } from './accountService'
 import { expectLanding, openScreen, signIn } from './screens'
+import { RELEASE_VERSION } from '../../utils/releaseVersion'
 
 const ADMIN: TestAccount = {
   email: 'shepherd@example.org',
@@ -284,12 +285,12 @@ describe('download page', () => {
     const page = await context.newPage()
     await page.goto(`${harness.baseUrl}/index.html#/download/desktop`)
     await page.getByRole('heading', { name: 'Kovalin Desktop' }).waitFor()
-    await page.getByText('Beta — version 0.1.5').waitFor()
+    await page.getByText(`Beta — version ${RELEASE_VERSION}`).waitFor()
     const installers = await page
       .locator('a[href*="Kovalin_"]')
       .evaluateAll((links) => links.map((link) => link.getAttribute('href') ?? ''))
     expect(installers).toHaveLength(4)
-    for (const href of installers) expect(href).toContain('Kovalin_0.1.5_')
+    for (const href of installers) expect(href).toContain(`Kovalin_${RELEASE_VERSION}_`)
     const outward = await page
       .locator('a[target="_blank"]')
       .evaluateAll((links) =>

@@ -78,12 +78,11 @@ describe('figures and badges', () => {
 describe('download links', () => {
   it('carry the one release version, file by file', () => {
     expect(INSTALLERS.map((installer) => installer.href)).toEqual([
-      `${FILE_STORE_URL}/Kovalin_0.1.5_aarch64.dmg`,
-      `${FILE_STORE_URL}/Kovalin_0.1.5_x64.dmg`,
-      `${FILE_STORE_URL}/Kovalin_0.1.5_x64-setup.exe`,
-      `${FILE_STORE_URL}/Kovalin_0.1.5_x64_en-US.msi`,
+      `${FILE_STORE_URL}/Kovalin_${RELEASE_VERSION}_aarch64.dmg`,
+      `${FILE_STORE_URL}/Kovalin_${RELEASE_VERSION}_x64.dmg`,
+      `${FILE_STORE_URL}/Kovalin_${RELEASE_VERSION}_x64-setup.exe`,
+      `${FILE_STORE_URL}/Kovalin_${RELEASE_VERSION}_x64_en-US.msi`,
     ])
-    expect(RELEASE_VERSION).toBe('0.1.5')
-    expect(RELEASE_NOTES_URL.endsWith('/tag/v0.1.5')).toBe(true)
+    expect(RELEASE_NOTES_URL.endsWith(`/tag/v${RELEASE_VERSION}`)).toBe(true)
   })
 })
