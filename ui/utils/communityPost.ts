@@ -1,5 +1,5 @@
 /** Community post records, the body sent for them, and the rules a shared deck must meet. */
-import { isPlainPaint } from '@/utils/notationBackground'
+import { isPlainPaint } from '@/utils/plainPaint'
 import { readStoredDeck, type NotationDeck } from '@/utils/notationDeck'
 import type { NotationBackground } from '@/utils/notationSlide'
 

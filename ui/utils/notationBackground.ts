@@ -1,5 +1,6 @@
 /** Slide backgrounds: the default, the presets, and which values a slide may carry. */
 import type { NotationBackground, NotationBackgroundType, TextTone } from './notationSlide'
+import { isPlainPaint } from './plainPaint'
 
 export const DEFAULT_BACKGROUND: Readonly<NotationBackground> = Object.freeze({
   type: 'gradient',
@@ -70,32 +71,6 @@ export const BACKGROUND_TYPES: readonly NotationBackgroundType[] = [
   'image',
   'motion',
 ]
-
-// Colour and gradient functions only: a painted background must never fetch anything.
-const PAINT_FUNCTIONS = new Set([
-  'linear-gradient',
-  'radial-gradient',
-  'conic-gradient',
-  'repeating-linear-gradient',
-  'repeating-radial-gradient',
-  'repeating-conic-gradient',
-  'rgb',
-  'rgba',
-  'hsl',
-  'hsla',
-  'hwb',
-  'lab',
-  'lch',
-  'oklab',
-  'oklch',
-])
-
-/** True for a CSS colour or gradient list: no URL, image, variable, quote or escape. */
-export function isPlainPaint(value: string): boolean {
-  if (value.trim() === '' || !/^[\w\s#%.,()+/-]*$/.test(value)) return false
-  const functionNames = value.match(/[a-z_][\w-]*(?=\()/gi) ?? []
-  return functionNames.every((name) => PAINT_FUNCTIONS.has(name.toLowerCase()))
-}
 
 /** An image background points at a picture of this document or of the web, nothing else. */
 export function isImageSource(value: string): boolean {

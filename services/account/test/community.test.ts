@@ -1,6 +1,12 @@
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { TestService, type ErrorBody, type Session } from './helpers.js';
+
+const serviceRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const paintCasesFile = path.resolve(serviceRoot, '../../data/plain-paint-cases.json');
 
 interface Post {
   id: string;
@@ -258,23 +264,6 @@ describe('community', () => {
       400,
       'Public notation decks cannot include image or data URL slide backgrounds yet. Choose Only me or use a preset/solid background.',
     ],
-    ...[
-      ['solid', 'url(https://tracker.example/pixel.png)'],
-      ['gradient', 'linear-gradient(#000, #fff), URL(//tracker.example/a.png)'],
-      ['gradient', 'image-set("a.png" 1x)'],
-      ['solid', 'u\\rl(a.png)'],
-      ['preset', 'var(--x)'],
-    ].map(([type, value]): [string, Record<string, unknown>, number, string] => [
-      `a public deck with the ${type} background ${value}`,
-      {
-        kind: 'NotationDeck',
-        visibility: 'Public',
-        title: 'Deck',
-        deck: deck([solidSlide, { background: { type, value } }]),
-      },
-      400,
-      'Public notation decks can only use plain colours and gradients as slide backgrounds. Choose Only me or use a preset/solid background.',
-    ]),
     [
       'a deck over 2 MB',
       {
@@ -292,6 +281,27 @@ describe('community', () => {
       const reply = await post(author, { tags: [], ...body });
       assert.equal(reply.status, status);
       assert.equal(reply.body.description, description);
+    });
+  }
+
+  // The app's own table: the service takes exactly the backgrounds the app lets a public deck carry.
+  const paintCases = JSON.parse(fs.readFileSync(paintCasesFile, 'utf8')) as [string, boolean][];
+  for (const [value, paint] of paintCases) {
+    it(`${paint ? 'shares' : 'refuses'} a public deck with the background ${JSON.stringify(value)}`, async () => {
+      const reply = await post(author, {
+        kind: 'NotationDeck',
+        visibility: 'Public',
+        title: 'Deck',
+        tags: [],
+        deck: deck([solidSlide, { background: { type: 'solid', value } }]),
+      });
+      assert.equal(reply.status, paint ? 201 : 400);
+      if (!paint) {
+        assert.equal(
+          reply.body.description,
+          'Public notation decks can only use plain colours and gradients as slide backgrounds. Choose Only me or use a preset/solid background.',
+        );
+      }
     });
   }
 

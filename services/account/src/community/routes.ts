@@ -5,6 +5,7 @@ import { nowIso, type Db } from '../db/database.js';
 import { badRequest, forbidden, notFound, payloadTooLarge } from '../http/errors.js';
 import { idParams, parseInput, tagList } from '../http/validation.js';
 import { signedInUser, type Sessions } from '../auth/sessions.js';
+import { isPlainPaint } from './plainPaint.generated.js';
 
 export const maxDeckBytes = 2 * 1024 * 1024;
 const maxSlides = 80;
@@ -95,32 +96,7 @@ function hasPictureBackground(deckBody: DeckBody): boolean {
   );
 }
 
-// Every reader's app draws a public deck, so its backgrounds may not fetch anything: only
-// colour and gradient functions, and no quotes or escapes that could spell another one.
-const paintFunctions = new Set([
-  'linear-gradient',
-  'radial-gradient',
-  'conic-gradient',
-  'repeating-linear-gradient',
-  'repeating-radial-gradient',
-  'repeating-conic-gradient',
-  'rgb',
-  'rgba',
-  'hsl',
-  'hsla',
-  'hwb',
-  'lab',
-  'lch',
-  'oklab',
-  'oklch',
-]);
-
-function isPlainPaint(value: string): boolean {
-  if (!/^[\w\s#%.,()+/-]*$/.test(value)) return false;
-  const functionNames = value.match(/[a-z_][\w-]*(?=\()/gi) ?? [];
-  return functionNames.every((name) => paintFunctions.has(name.toLowerCase()));
-}
-
+// Every reader's app draws a public deck, so its backgrounds may not fetch anything.
 function hasOnlyPaintedBackgrounds(deckBody: DeckBody): boolean {
   return slideBackgrounds(deckBody).every(
     (background) => typeof background?.value !== 'string' || isPlainPaint(background.value),
