@@ -1,74 +1,19 @@
-import { computed, ref } from 'vue'
+import { storeToRefs } from 'pinia'
+import { useToastsStore, type ToastAction } from '@/stores/toasts.store'
 
-export type ToastType = 'success' | 'error' | 'info' | 'warning'
+export type { Toast, ToastAction, ToastType } from '@/stores/toasts.store'
 
-/** A button in the toast, such as Undo; the toast closes when it is used. */
-export interface ToastAction {
-  label: string
-  run: () => void
-}
-
-export interface Toast {
-  id: number
-  type: ToastType
-  title: string
-  description?: string
-  action?: ToastAction
-}
-
-export const TOAST_DURATION_MS = 3000
-
-// One queue for the whole window: every screen that asks for toasts shares it.
-const queue = ref<Toast[]>([])
-const visibleId = ref<number | null>(null)
-let lastId = 0
-let timer: ReturnType<typeof setTimeout> | null = null
-
-function cancelTimer(): void {
-  if (timer !== null) clearTimeout(timer)
-  timer = null
-}
-
-function showNext(): void {
-  const next = queue.value[0]
-  visibleId.value = next?.id ?? null
-  if (next) timer = setTimeout(() => dismiss(next.id), TOAST_DURATION_MS)
-}
-
-function dismiss(id: number): void {
-  const wasVisible = visibleId.value === id
-  queue.value = queue.value.filter((toast) => toast.id !== id)
-  if (!wasVisible) return
-  cancelTimer()
-  showNext()
-}
-
-function push(type: ToastType, title: string, description?: string, action?: ToastAction): number {
-  lastId += 1
-  const toast: Toast = {
-    id: lastId,
-    type,
-    title,
-    ...(description ? { description } : {}),
-    ...(action ? { action } : {}),
-  }
-  queue.value = [...queue.value, toast]
-  if (visibleId.value === null) showNext()
-  return toast.id
-}
-
-const toasts = computed(() => queue.value.filter((toast) => toast.id === visibleId.value))
-
-/** The window's toast messages: one visible at a time for three seconds, the rest wait. */
+/** The window's toast messages, one call per kind; every screen shares the one queue. */
 export function useKToast() {
+  const store = useToastsStore()
   return {
-    toasts,
-    dismiss,
+    toasts: storeToRefs(store).toasts,
+    dismiss: store.dismiss,
     success: (title: string, description?: string, action?: ToastAction) =>
-      push('success', title, description, action),
-    error: (title: string, description?: string) => push('error', title, description),
-    info: (title: string, description?: string) => push('info', title, description),
+      store.push('success', title, description, action),
+    error: (title: string, description?: string) => store.push('error', title, description),
+    info: (title: string, description?: string) => store.push('info', title, description),
     warning: (title: string, description?: string, action?: ToastAction) =>
-      push('warning', title, description, action),
+      store.push('warning', title, description, action),
   }
 }

@@ -1,38 +1,16 @@
-import { computed, readonly, ref, shallowRef } from 'vue'
-import type { AnchorRect } from '@/utils/placement'
+import { storeToRefs } from 'pinia'
+import { computed, readonly } from 'vue'
+import { useNotificationPanelStore } from '@/stores/notificationPanel.store'
 
-// One panel per window, opened by whichever bell was clicked.
-const isOpen = ref(false)
-const anchor = ref<AnchorRect | null>(null)
-const anchorElement = shallowRef<HTMLElement | null>(null)
-
-function rectOf(element: HTMLElement): AnchorRect {
-  const { top, left, right, bottom } = element.getBoundingClientRect()
-  return { top, left, right, bottom }
-}
-
-/** Opens the panel at the given bell, or closes it when it is already open. */
-function toggle(bell: HTMLElement | null): void {
-  if (isOpen.value) {
-    close()
-    return
-  }
-  anchorElement.value = bell
-  anchor.value = bell ? rectOf(bell) : null
-  isOpen.value = true
-}
-
-function close(): void {
-  isOpen.value = false
-  anchorElement.value = null
-}
-
+/** The window's notification panel as bells and the panel see it: read-only state, two operations. */
 export function useNotificationPanel() {
+  const store = useNotificationPanelStore()
+  const { isOpen, anchor, anchorElement } = storeToRefs(store)
   return {
     isOpen: readonly(isOpen),
     anchor: readonly(anchor),
     anchorElement: computed(() => anchorElement.value),
-    toggle,
-    close,
+    toggle: store.toggle,
+    close: store.close,
   }
 }

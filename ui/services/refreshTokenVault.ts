@@ -1,4 +1,4 @@
-import { invoke, isDesktopShell, REFRESH_TOKEN_SECRET_KEY } from '@/shell'
+import { invoke, REFRESH_TOKEN_SECRET_KEY } from '@/shell'
 import { readStorage, removeStorage } from '@/storage'
 
 // Where the refresh token lives between runs: the system secret store, reached through the
@@ -9,21 +9,6 @@ import { readStorage, removeStorage } from '@/storage'
 const SECRET_STORE_UNAVAILABLE = 'Secret storage is unavailable'
 const MEMORY_ONLY_WARNING =
   '[auth] No protected storage for the refresh token; it is kept in memory only and you will need to sign in again after a restart.'
-
-let protectedStoreUsable = isDesktopShell
-let knownToken: string | null = null
-let knownTokenIsCurrent = !protectedStoreUsable
-let warnedMemoryOnly = false
-let ready: Promise<void> | null = null
-
-function fallBackToMemory(): void {
-  protectedStoreUsable = false
-  knownTokenIsCurrent = true
-  if (!warnedMemoryOnly) {
-    warnedMemoryOnly = true
-    console.warn(MEMORY_ONLY_WARNING)
-  }
-}
 
 function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error)
@@ -41,75 +26,101 @@ export class RefreshTokenReadError extends Error {
 }
 
 /**
- * Runs a secret command; an unavailable secret service switches to memory for good. Any
- * other failure is warned about and handed to `onFailure`, which may throw.
+ * One window's refresh token: `protectedStoreAvailable` says whether the desktop host offers
+ * the system secret store; all that is learnt later (a missing keyring, the known token) is
+ * kept by the vault itself.
  */
-async function withSecretStore(
-  action: () => Promise<void>,
-  onFailure: (reason: string) => void = () => undefined,
-): Promise<void> {
-  if (!protectedStoreUsable) return
-  try {
-    await action()
-  } catch (error) {
-    const text = errorText(error)
-    if (text.startsWith(SECRET_STORE_UNAVAILABLE)) {
-      fallBackToMemory()
-      return
+export function createRefreshTokenVault(protectedStoreAvailable: boolean) {
+  let protectedStoreUsable = protectedStoreAvailable
+  let knownToken: string | null = null
+  let knownTokenIsCurrent = !protectedStoreUsable
+  let warnedMemoryOnly = false
+  let ready: Promise<void> | null = null
+
+  function fallBackToMemory(): void {
+    protectedStoreUsable = false
+    knownTokenIsCurrent = true
+    if (!warnedMemoryOnly) {
+      warnedMemoryOnly = true
+      console.warn(MEMORY_ONLY_WARNING)
     }
-    console.warn(`[auth] Protected token storage failed: ${text}`)
-    onFailure(text)
   }
-}
 
-async function store(token: string): Promise<void> {
-  knownToken = token
-  await withSecretStore(async () => {
-    await invoke('write_secret', { key: REFRESH_TOKEN_SECRET_KEY, value: token })
-  })
-}
-
-/** A plain token left in local storage by an earlier version is moved once and removed. */
-async function migratePlainToken(): Promise<void> {
-  if (!protectedStoreUsable) fallBackToMemory()
-  const plain = readStorage(REFRESH_TOKEN_SECRET_KEY)
-  if (plain === null) return
-  if (plain !== '') await store(plain)
-  removeStorage(REFRESH_TOKEN_SECRET_KEY)
-}
-
-function whenReady(): Promise<void> {
-  ready ??= migratePlainToken()
-  return ready
-}
-
-export async function readRefreshToken(): Promise<string | null> {
-  await whenReady()
-  if (!knownTokenIsCurrent) {
-    await withSecretStore(
-      async () => {
-        knownToken = await invoke('read_secret', { key: REFRESH_TOKEN_SECRET_KEY })
-        knownTokenIsCurrent = true
-      },
-      (reason) => {
-        throw new RefreshTokenReadError(reason)
-      },
-    )
+  /**
+   * Runs a secret command; an unavailable secret service switches to memory for good. Any
+   * other failure is warned about and handed to `onFailure`, which may throw.
+   */
+  async function withSecretStore(
+    action: () => Promise<void>,
+    onFailure: (reason: string) => void = () => undefined,
+  ): Promise<void> {
+    if (!protectedStoreUsable) return
+    try {
+      await action()
+    } catch (error) {
+      const text = errorText(error)
+      if (text.startsWith(SECRET_STORE_UNAVAILABLE)) {
+        fallBackToMemory()
+        return
+      }
+      console.warn(`[auth] Protected token storage failed: ${text}`)
+      onFailure(text)
+    }
   }
-  return knownToken
+
+  async function store(token: string): Promise<void> {
+    knownToken = token
+    await withSecretStore(async () => {
+      await invoke('write_secret', { key: REFRESH_TOKEN_SECRET_KEY, value: token })
+    })
+  }
+
+  /** A plain token left in local storage by an earlier version is moved once and removed. */
+  async function migratePlainToken(): Promise<void> {
+    if (!protectedStoreUsable) fallBackToMemory()
+    const plain = readStorage(REFRESH_TOKEN_SECRET_KEY)
+    if (plain === null) return
+    if (plain !== '') await store(plain)
+    removeStorage(REFRESH_TOKEN_SECRET_KEY)
+  }
+
+  function whenReady(): Promise<void> {
+    ready ??= migratePlainToken()
+    return ready
+  }
+
+  async function readRefreshToken(): Promise<string | null> {
+    await whenReady()
+    if (!knownTokenIsCurrent) {
+      await withSecretStore(
+        async () => {
+          knownToken = await invoke('read_secret', { key: REFRESH_TOKEN_SECRET_KEY })
+          knownTokenIsCurrent = true
+        },
+        (reason) => {
+          throw new RefreshTokenReadError(reason)
+        },
+      )
+    }
+    return knownToken
+  }
+
+  async function writeRefreshToken(token: string): Promise<void> {
+    await whenReady()
+    knownTokenIsCurrent = true
+    await store(token)
+  }
+
+  async function deleteRefreshToken(): Promise<void> {
+    await whenReady()
+    knownToken = null
+    knownTokenIsCurrent = true
+    await withSecretStore(async () => {
+      await invoke('delete_secret', { key: REFRESH_TOKEN_SECRET_KEY })
+    })
+  }
+
+  return { read: readRefreshToken, write: writeRefreshToken, delete: deleteRefreshToken }
 }
 
-export async function writeRefreshToken(token: string): Promise<void> {
-  await whenReady()
-  knownTokenIsCurrent = true
-  await store(token)
-}
-
-export async function deleteRefreshToken(): Promise<void> {
-  await whenReady()
-  knownToken = null
-  knownTokenIsCurrent = true
-  await withSecretStore(async () => {
-    await invoke('delete_secret', { key: REFRESH_TOKEN_SECRET_KEY })
-  })
-}
+export type RefreshTokenVault = ReturnType<typeof createRefreshTokenVault>

@@ -1,6 +1,9 @@
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, describe, expect, it } from 'vitest'
 import { defineComponent, h } from 'vue'
 import { mount } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import { useResponsiveLayout } from '@/composables/useResponsiveLayout'
+import { useUiStore } from '@/stores/ui.store'
 
 function setWidth(width: number): void {
   Object.defineProperty(window, 'innerWidth', { configurable: true, value: width })
@@ -11,15 +14,11 @@ function resizeTo(width: number): void {
   window.dispatchEvent(new Event('resize'))
 }
 
-/** Fresh copies of the layout flags and the ui store, with one mounted user. */
-async function mountUser(width: number) {
-  vi.resetModules()
+/** Fresh layout flags and ui store, with one mounted user. */
+function mountUser(width: number) {
   setWidth(width)
-  const { createPinia, setActivePinia } = await import('pinia')
   const pinia = createPinia()
   setActivePinia(pinia)
-  const { useResponsiveLayout } = await import('@/composables/useResponsiveLayout')
-  const { useUiStore } = await import('@/stores/ui.store')
   let layout!: ReturnType<typeof useResponsiveLayout>
   const User = defineComponent({
     setup() {
@@ -40,15 +39,15 @@ describe('responsive layout', () => {
     [1100, false, true],
     [1279, false, true],
     [1280, false, false],
-  ])('at %d px isNarrow is %s and isCompact %s', async (width, narrow, compact) => {
-    const { layout, wrapper } = await mountUser(width)
+  ])('at %d px isNarrow is %s and isCompact %s', (width, narrow, compact) => {
+    const { layout, wrapper } = mountUser(width)
     expect(layout.isNarrow.value).toBe(narrow)
     expect(layout.isCompact.value).toBe(compact)
     wrapper.unmount()
   })
 
-  it('collapses at 1000 px on start and expands again at 1100 px', async () => {
-    const { ui, wrapper } = await mountUser(1000)
+  it('collapses at 1000 px on start and expands again at 1100 px', () => {
+    const { ui, wrapper } = mountUser(1000)
     expect(ui.sidebarCollapsed).toBe(true)
     resizeTo(1050)
     expect(ui.sidebarCollapsed).toBe(true)
@@ -57,16 +56,16 @@ describe('responsive layout', () => {
     wrapper.unmount()
   })
 
-  it('does not expand a sidebar the window did not collapse', async () => {
-    const { ui, wrapper } = await mountUser(1400)
+  it('does not expand a sidebar the window did not collapse', () => {
+    const { ui, wrapper } = mountUser(1400)
     ui.toggleSidebar()
     resizeTo(1300)
     expect(ui.sidebarCollapsed).toBe(true)
     wrapper.unmount()
   })
 
-  it('after the user toggles the sidebar once, resizing never changes it again', async () => {
-    const { ui, layout, wrapper } = await mountUser(1400)
+  it('after the user toggles the sidebar once, resizing never changes it again', () => {
+    const { ui, layout, wrapper } = mountUser(1400)
     layout.rememberUserToggle()
     ui.toggleSidebar()
     resizeTo(1500)
@@ -78,8 +77,8 @@ describe('responsive layout', () => {
     wrapper.unmount()
   })
 
-  it('stops measuring once the last user unmounts', async () => {
-    const { ui, wrapper, User, pinia, layout } = await mountUser(1400)
+  it('stops measuring once the last user unmounts', () => {
+    const { ui, wrapper, User, pinia, layout } = mountUser(1400)
     const second = mount(User, { global: { plugins: [pinia] } })
     wrapper.unmount()
     resizeTo(1000)

@@ -1,4 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createRefreshTokenVault, RefreshTokenReadError } from '@/services/refreshTokenVault'
+import { createTokenStore } from '@/services/tokenStore'
 import { installFakeHost, removeFakeHost } from '../shell/fakeHost'
 
 type Message = { kind: string; cmd?: string; args?: { key?: string; value?: string } }
@@ -26,9 +28,9 @@ function secretHost(initial: string | null, failure?: string) {
   return { post, secret: () => secret }
 }
 
-async function loadTokenStore() {
-  vi.resetModules()
-  return (await import('@/services/tokenStore')).tokenStore
+/** A fresh window's token store; `desktop` says whether the host offers a secret store. */
+function tokenStoreIn(desktop: boolean) {
+  return createTokenStore(createRefreshTokenVault(desktop))
 }
 
 const commandsSent = (post: ReturnType<typeof installFakeHost>) =>
@@ -45,7 +47,7 @@ afterEach(removeFakeHost)
 describe('inside the desktop shell', () => {
   it('keeps the refresh token in the secret store, never in local storage', async () => {
     const host = secretHost(null)
-    const tokens = await loadTokenStore()
+    const tokens = tokenStoreIn(true)
     await tokens.set('access', 'rt-1')
     expect(host.secret()).toBe('rt-1')
     expect(Object.keys(localStorage)).toEqual(['kovalin:session'])
@@ -56,7 +58,7 @@ describe('inside the desktop shell', () => {
 
   it('reads a token saved by an earlier run', async () => {
     const host = secretHost('rt-saved')
-    const tokens = await loadTokenStore()
+    const tokens = tokenStoreIn(true)
     await expect(tokens.getRefresh()).resolves.toBe('rt-saved')
     await expect(tokens.getRefresh()).resolves.toBe('rt-saved')
     expect(commandsSent(host.post)).toEqual(['read_secret'])
@@ -65,7 +67,7 @@ describe('inside the desktop shell', () => {
   it('moves a plain token from local storage into the secret store once', async () => {
     localStorage.setItem('kovalin:rt', 'rt-plain')
     const host = secretHost(null)
-    const tokens = await loadTokenStore()
+    const tokens = tokenStoreIn(true)
     await expect(tokens.getRefresh()).resolves.toBe('rt-plain')
     expect(host.secret()).toBe('rt-plain')
     expect(localStorage.getItem('kovalin:rt')).toBeNull()
@@ -75,7 +77,7 @@ describe('inside the desktop shell', () => {
 
   it('an empty refresh token leaves the stored one', async () => {
     const host = secretHost('rt-1')
-    const tokens = await loadTokenStore()
+    const tokens = tokenStoreIn(true)
     await tokens.set('access', '')
     expect(host.secret()).toBe('rt-1')
     expect(commandsSent(host.post)).not.toContain('write_secret')
@@ -84,7 +86,7 @@ describe('inside the desktop shell', () => {
   it('without a secret service keeps the token in memory and warns once', async () => {
     localStorage.setItem('kovalin:rt', 'rt-plain')
     secretHost(null, 'Secret storage is unavailable: no keyring answered')
-    const tokens = await loadTokenStore()
+    const tokens = tokenStoreIn(true)
     await expect(tokens.getRefresh()).resolves.toBe('rt-plain')
     await tokens.set('access', 'rt-2')
     await expect(tokens.getRefresh()).resolves.toBe('rt-2')
@@ -94,9 +96,8 @@ describe('inside the desktop shell', () => {
   })
   it('a read the keyring fails is an error of its own; the token is kept and read again', async () => {
     const host = secretHost('rt-saved', 'Secret storage failed: the collection is locked')
-    const tokens = await loadTokenStore()
+    const tokens = tokenStoreIn(true)
     const failure = await tokens.getRefresh().catch((e: unknown) => e)
-    const { RefreshTokenReadError } = await import('@/services/refreshTokenVault')
     expect(failure).toBeInstanceOf(RefreshTokenReadError)
     expect((failure as Error).message).toBe(
       'The saved sign-in could not be read from protected storage: Secret storage failed: the collection is locked',
@@ -110,7 +111,7 @@ describe('inside the desktop shell', () => {
 describe('in a plain browser', () => {
   it('keeps the token in memory only, removes a plain one and warns once', async () => {
     localStorage.setItem('kovalin:rt', 'rt-plain')
-    const tokens = await loadTokenStore()
+    const tokens = tokenStoreIn(false)
     await expect(tokens.getRefresh()).resolves.toBe('rt-plain')
     await tokens.set('access', 'rt-2')
     await expect(tokens.getRefresh()).resolves.toBe('rt-2')
@@ -124,14 +125,14 @@ describe('token store', () => {
     ['1', true],
     ['true', false],
     [null, false],
-  ])('session marker %j means a session: %s', async (marker, expected) => {
+  ])('session marker %j means a session: %s', (marker, expected) => {
     if (marker !== null) localStorage.setItem('kovalin:session', marker)
-    const tokens = await loadTokenStore()
+    const tokens = tokenStoreIn(false)
     expect(tokens.hasSession()).toBe(expected)
   })
 
   it('set and clear remove the legacy keys; the access token stays in memory', async () => {
-    const tokens = await loadTokenStore()
+    const tokens = tokenStoreIn(false)
     for (const operation of [() => tokens.set('acc', 'rt'), () => tokens.clear()]) {
       localStorage.setItem('kovalin:access_token', 'old')
       localStorage.setItem('kovalin:refresh_token', 'old')

@@ -1,11 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import KToast from '@/components/shell/KToast.vue'
+import { useKToast } from '@/composables/useKToast'
 
-async function mountToasts() {
-  vi.resetModules()
-  const { default: KToast } = await import('@/components/shell/KToast.vue')
-  const { useKToast } = await import('@/composables/useKToast')
-  return { wrapper: mount(KToast), toast: useKToast() }
+function mountToasts() {
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  return { wrapper: mount(KToast, { global: { plugins: [pinia] } }), toast: useKToast() }
 }
 
 afterEach(() => {
@@ -19,7 +21,7 @@ describe('toast stack', () => {
     ['info', 'status'],
     ['warning', 'status'],
   ] as const)('shows a %s toast with its title, description and role %s', async (type, role) => {
-    const { wrapper, toast } = await mountToasts()
+    const { wrapper, toast } = mountToasts()
     toast[type]('Plan saved', 'Day 3 is done.')
     await flushPromises()
     const shown = wrapper.get('.k-toast')
@@ -31,7 +33,7 @@ describe('toast stack', () => {
 
   it('the Dismiss button shows the next waiting toast', async () => {
     vi.useFakeTimers()
-    const { wrapper, toast } = await mountToasts()
+    const { wrapper, toast } = mountToasts()
     toast.info('First')
     toast.info('Second')
     await flushPromises()
