@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest'
 import { mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import KPresenterSlide from '@/components/presenter/KPresenterSlide.vue'
+import { usePresenterSlideLook, type SlideLook } from '@/composables/usePresenterSlideLook'
 import type { PresenterSlide } from '@/utils/presenterSlides'
 
 const SCRIPTURE: PresenterSlide = {
@@ -49,13 +50,21 @@ const NOTATION: PresenterSlide = {
 
 type RenderProps = { slide: PresenterSlide | null } & Record<string, unknown>
 
-function render(props: RenderProps, showReference = true) {
+const PLAIN_LOOK: SlideLook = { textSize: '2rem', referenceSize: '1rem', showReference: true }
+
+/** The kit slide draws from its props alone: no store is there when it mounts. */
+function render(props: RenderProps, look: SlideLook = PLAIN_LOOK) {
+  return mount(KPresenterSlide, { props: { slideKey: 1, look, ...props } })
+}
+
+/** The look screens pass, from stored preferences with the large font scale. */
+function chosenLook(mode: 'display' | 'canvas'): SlideLook {
   localStorage.setItem(
     'kovalin:bible-preferences',
-    JSON.stringify({ presenterShowVerseRef: showReference, presenterFontScale: 'large' }),
+    JSON.stringify({ presenterShowVerseRef: true, presenterFontScale: 'large' }),
   )
   setActivePinia(createPinia())
-  return mount(KPresenterSlide, { props: { slideKey: 1, ...props } })
+  return usePresenterSlideLook(mode).value
 }
 
 beforeEach(() => localStorage.clear())
@@ -91,7 +100,7 @@ describe('KPresenterSlide', () => {
     ],
     ['nothing without the prompt', { slide: null }, true, ''],
   ])('%s', (_name, props, showReference, text) => {
-    const wrapper = render(props, showReference)
+    const wrapper = render(props, { ...PLAIN_LOOK, showReference })
     const shown = [...wrapper.element.parentElement!.querySelectorAll('p, div, span')]
       .filter((element) => element.children.length === 0)
       .map((element) => element.textContent!.trim())
@@ -104,7 +113,8 @@ describe('KPresenterSlide', () => {
     [false, 'clamp(1.85rem, 4.8vw, 4.25rem)', 'clamp(1.05rem, 1.8vw, 1.5rem)'],
     [true, '80px', '34px'],
   ])('in canvas mode %s the text sizes are %s and %s', (canvasMode, text, reference) => {
-    const block = render({ slide: SCRIPTURE, canvasMode }).get(
+    const look = chosenLook(canvasMode ? 'canvas' : 'display')
+    const block = render({ slide: SCRIPTURE, canvasMode }, look).get(
       '[data-testid="presenter-slide-text"]',
     ).element as HTMLElement
     expect(block.style.getPropertyValue('--slide-text-size')).toBe(text)
