@@ -14,26 +14,13 @@ import {
   type ReaderPaper,
   type SongsIntegration,
 } from '@/utils/biblePreferencesRecord'
+import { presenterBackgroundLook } from '@/utils/presenterBackgrounds'
 import './biblePreferences.css'
 
 export { findTranslation, translationCatalog } from '@/utils/biblePreferencesRecord'
 
 export const BIBLE_PREFERENCES_KEY = 'kovalin:bible-preferences'
 export const MOTION_BACKGROUND_CLASS = 'kovalin-motion-background'
-
-const PRESENTER_BACKGROUND_CSS: Record<Exclude<PresenterBackground, 'custom'>, string> = {
-  black: '#000000',
-  navy: '#020617',
-  gradient: 'linear-gradient(180deg, #020617 0%, #0f172a 48%, #000000 100%)',
-  warm: 'linear-gradient(135deg, #5b2333 0%, #b45309 58%, #f59e0b 100%)',
-  forest: 'linear-gradient(135deg, #052e2b 0%, #14532d 55%, #111827 100%)',
-  aurora:
-    'radial-gradient(circle at 18% 28%, rgba(20, 184, 166, 0.5), transparent 30%), radial-gradient(circle at 80% 24%, rgba(245, 158, 11, 0.34), transparent 28%), linear-gradient(135deg, #020617 0%, #111827 45%, #042f2e 100%)',
-  radiance:
-    'radial-gradient(circle at 50% 38%, rgba(255, 255, 255, 0.2), transparent 18%), radial-gradient(circle at 20% 82%, rgba(59, 130, 246, 0.42), transparent 35%), linear-gradient(135deg, #140f2d 0%, #1f2937 52%, #3f1d38 100%)',
-}
-
-const MOTION_BACKGROUNDS: readonly PresenterBackground[] = ['aurora', 'radiance']
 
 interface PresenterSizes {
   verse: string
@@ -183,14 +170,13 @@ export const useBiblePreferencesStore = defineStore('biblePreferences', () => {
   const presenterCanvasFontPx = computed(() => presenterSizes.value.canvasFontPx)
   const presenterCanvasRefPx = computed(() => presenterSizes.value.canvasRefPx)
   const presenterCanvasLabelPx = computed(() => PRESENTER_CANVAS_LABEL_PX)
-  const presenterBackgroundCss = computed(() =>
-    prefs.presenterBackground === 'custom'
-      ? prefs.presenterCustomBackground
-      : PRESENTER_BACKGROUND_CSS[prefs.presenterBackground],
+  const paintedBackground = computed(() => presenterBackgroundLook(prefs.presenterBackground))
+  const presenterBackgroundCss = computed(
+    () => paintedBackground.value?.css ?? prefs.presenterCustomBackground,
   )
   const presenterRootStyle = computed(() => ({ background: presenterBackgroundCss.value }))
   const presenterRootClass = computed(() =>
-    MOTION_BACKGROUNDS.includes(prefs.presenterBackground) ? MOTION_BACKGROUND_CLASS : '',
+    paintedBackground.value?.motion === true ? MOTION_BACKGROUND_CLASS : '',
   )
 
   return {

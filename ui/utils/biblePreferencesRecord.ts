@@ -1,4 +1,8 @@
 /** The Bible and presentation preferences of this device, as stored and validated. */
+import {
+  PRESENTER_BACKGROUND_LOOKS,
+  type PaintedPresenterBackground,
+} from '@/utils/presenterBackgrounds'
 
 export interface TranslationInfo {
   id: string
@@ -26,23 +30,17 @@ export function findTranslation(id: string): TranslationInfo | undefined {
 export const isValidTranslationId = (id: string): boolean => findTranslation(id) !== undefined
 
 export const PRESENTER_FONT_SCALES = ['comfortable', 'large', 'auditorium'] as const
-export const PRESENTER_BACKGROUNDS = [
-  'black',
-  'navy',
-  'gradient',
-  'warm',
-  'forest',
-  'aurora',
-  'radiance',
+export const PRESENTER_BACKGROUNDS: readonly PresenterBackground[] = [
+  ...PRESENTER_BACKGROUND_LOOKS.map((look) => look.id),
   'custom',
-] as const
+]
 export const SONGS_INTEGRATIONS = ['none', 'planning_center', 'song_select', 'openlp'] as const
 export const READER_FONT_SCALES = ['s', 'm', 'l'] as const
 export const READER_LINE_HEIGHTS = ['compact', 'normal', 'relaxed'] as const
 export const READER_PAPERS = ['white', 'sepia', 'muted'] as const
 
 export type PresenterFontScale = (typeof PRESENTER_FONT_SCALES)[number]
-export type PresenterBackground = (typeof PRESENTER_BACKGROUNDS)[number]
+export type PresenterBackground = PaintedPresenterBackground | 'custom'
 export type SongsIntegration = (typeof SONGS_INTEGRATIONS)[number]
 export type ReaderFontScale = (typeof READER_FONT_SCALES)[number]
 export type ReaderLineHeight = (typeof READER_LINE_HEIGHTS)[number]
