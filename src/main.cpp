@@ -146,20 +146,21 @@ int main(int argc, char** argv) {
         return context_failure_status;
     }
 
+    const auto rollback_note =
+        process_image ? kovalin::update::take_rollback_note(process_image->executable) : std::nullopt;
     kovalin::shell::gtk::GtkShellOptions options{
-        std::string(app::identifier),
-        context->assets,
-        context->content_security_policy,
-        app::build::use_dev_server ? std::optional<std::string>(app::build::dev_server_url) : std::nullopt,
-        has_flag(argc, argv, "--automation"),
-        benchmark_exit(argc, argv),
-        std::string(app::product_name),
-        std::string(app::version),
-        context->settings_script +
-            app::rollback_notice_script(process_image ? kovalin::update::take_rollback_note(process_image->executable)
-                                                      : std::nullopt),
-        icon_resource,
-        [&health] { health.report_healthy(); }};
+        .identifier = std::string(app::identifier),
+        .assets = context->assets,
+        .content_security_policy = context->content_security_policy,
+        .dev_server_url =
+            app::build::use_dev_server ? std::optional<std::string>(app::build::dev_server_url) : std::nullopt,
+        .automation = has_flag(argc, argv, "--automation"),
+        .benchmark_exit = benchmark_exit(argc, argv),
+        .application_name = std::string(app::product_name),
+        .document_start_script = context->settings_script + app::rollback_notice_script(rollback_note),
+        .icon_resource = icon_resource,
+        .on_first_load = [&health] { health.report_healthy(); },
+    };
     auto shell = kovalin::shell::gtk::GtkShell::create(std::move(options));
     if (!shell) {
         std::cerr << "Error running Kovalin application: " << shell.error() << '\n';

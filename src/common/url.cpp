@@ -3,18 +3,12 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <memory>
+
+#include "common/gobject_ptr.hpp"
 
 namespace kovalin {
 
 namespace {
-
-struct UriUnref {
-    void operator()(GUri* uri) const noexcept { g_uri_unref(uri); }
-};
-struct ErrorFree {
-    void operator()(GError* error) const noexcept { g_error_free(error); }
-};
 
 std::string lower_case(const char* text) {
     std::string lowered = text != nullptr ? text : "";
@@ -63,9 +57,8 @@ bool is_loopback_host(const UrlParts& url) {
 
 std::optional<UrlParts> parse_absolute_url(std::string_view text) {
     if (has_forbidden_character(text)) return std::nullopt;
-    GError* raw_error = nullptr;
-    const std::unique_ptr<GUri, UriUnref> uri(g_uri_parse(std::string(text).c_str(), G_URI_FLAGS_NONE, &raw_error));
-    const std::unique_ptr<GError, ErrorFree> error(raw_error);
+    GErrorOwner error;
+    const GHandle<GUri, g_uri_unref> uri(g_uri_parse(std::string(text).c_str(), G_URI_FLAGS_NONE, error.out()));
     if (!uri) return std::nullopt;
     UrlParts parts{lower_case(g_uri_get_scheme(uri.get())), lower_case(g_uri_get_host(uri.get())), std::nullopt,
                    g_uri_get_userinfo(uri.get()) != nullptr};

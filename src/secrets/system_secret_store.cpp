@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/gobject_ptr.hpp"
 #include "secrets/secret_store.hpp"
 
 namespace kovalin::secrets {
@@ -19,17 +20,8 @@ const SecretSchema* kovalin_schema() {
     return &schema;
 }
 
-struct ErrorFree {
-    void operator()(GError* error) const noexcept { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-
-struct PasswordFree {
-    void operator()(gchar* password) const noexcept { secret_password_free(password); }
-};
-
-std::unexpected<std::string> unavailable(const ErrorPtr& error) {
-    return std::unexpected(std::string(unavailable_prefix) + (error ? error->message : "unknown error"));
+std::unexpected<std::string> unavailable(const GErrorOwner& error) {
+    return std::unexpected(std::string(unavailable_prefix) + error.message());
 }
 
 // Owns the completion until libsecret calls back.
@@ -48,9 +40,8 @@ GAsyncReadyCallback completion(Finish) {
 
 struct FinishLookup {
     std::expected<std::optional<std::string>, std::string> operator()(GAsyncResult* result) const {
-        GError* raw_error = nullptr;
-        std::unique_ptr<gchar, PasswordFree> password(secret_password_lookup_finish(result, &raw_error));
-        ErrorPtr error(raw_error);
+        GErrorOwner error;
+        const GHandle<gchar, secret_password_free> password(secret_password_lookup_finish(result, error.out()));
         if (error) return unavailable(error);
         if (!password) return std::optional<std::string>{};
         return std::optional<std::string>{std::string(password.get())};
@@ -59,9 +50,8 @@ struct FinishLookup {
 
 struct FinishStore {
     std::expected<void, std::string> operator()(GAsyncResult* result) const {
-        GError* raw_error = nullptr;
-        secret_password_store_finish(result, &raw_error);
-        ErrorPtr error(raw_error);
+        GErrorOwner error;
+        secret_password_store_finish(result, error.out());
         if (error) return unavailable(error);
         return {};
     }
@@ -69,9 +59,8 @@ struct FinishStore {
 
 struct FinishClear {
     std::expected<void, std::string> operator()(GAsyncResult* result) const {
-        GError* raw_error = nullptr;
-        secret_password_clear_finish(result, &raw_error);
-        ErrorPtr error(raw_error);
+        GErrorOwner error;
+        secret_password_clear_finish(result, error.out());
         if (error) return unavailable(error);
         return {};
     }

@@ -21,12 +21,6 @@ constexpr int max_redirects = 5;
 // restart.
 constexpr std::size_t chunk_bytes = 256 * 1024;
 
-std::string take_message(GError* error) {
-    std::string text = error != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
-    return text;
-}
-
 // libsoup does its I/O on the thread-default main context; one of the download's own keeps a
 // worker's transfer off the window's loop.
 class OwnMainContext {
@@ -88,9 +82,9 @@ std::expected<GObjectPtr<SoupSession>, std::string> open_session(const Transport
     // The bytes as served: signatures and sizes are of the file, not of a decoded form of it.
     soup_session_remove_feature_by_type(session.get(), SOUP_TYPE_CONTENT_DECODER);
     if (options.ca_bundle) {
-        GError* error = nullptr;
-        GObjectPtr<GTlsDatabase> trusted(g_tls_file_database_new(options.ca_bundle->c_str(), &error));
-        if (!trusted) return std::unexpected("the CA file could not be read: " + take_message(error));
+        GErrorOwner error;
+        GObjectPtr<GTlsDatabase> trusted(g_tls_file_database_new(options.ca_bundle->c_str(), error.out()));
+        if (!trusted) return std::unexpected("the CA file could not be read: " + error.message());
         soup_session_set_tls_database(session.get(), trusted.get());
     }
     return session;
@@ -123,9 +117,9 @@ std::expected<Response, std::string> send_following_redirects(SoupSession* sessi
         GObjectPtr<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, url.c_str()));
         if (!message) return std::unexpected("it is not a valid address");
         soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
-        GError* error = nullptr;
-        GObjectPtr<GInputStream> body(soup_session_send(session, message.get(), cancellable, &error));
-        if (!body) return std::unexpected(take_message(error));
+        GErrorOwner error;
+        GObjectPtr<GInputStream> body(soup_session_send(session, message.get(), cancellable, error.out()));
+        if (!body) return std::unexpected(error.message());
         const guint status = soup_message_get_status(message.get());
         const char* location =
             soup_message_headers_get_one(soup_message_get_response_headers(message.get()), "Location");
@@ -162,9 +156,10 @@ std::expected<void, std::string> stream_body(const Response& response, std::uint
     std::uint64_t received = 0;
     for (bool started = false;;) {
         gsize read = 0;
-        GError* error = nullptr;
-        if (!g_input_stream_read_all(response.body.get(), buffer.data(), buffer.size(), &read, cancellable, &error))
-            return std::unexpected(take_message(error));
+        GErrorOwner error;
+        if (!g_input_stream_read_all(response.body.get(), buffer.data(), buffer.size(), &read, cancellable,
+                                     error.out()))
+            return std::unexpected(error.message());
         if (read == 0) return {};
         if (!started) handlers.on_start(length);
         started = true;
@@ -216,12 +211,9 @@ std::expected<std::string, std::string> fetch_text(const std::string& url, std::
 }
 
 std::expected<std::string, std::string> resolve_https_url(const std::string& base, const std::string& reference) {
-    GError* error = nullptr;
-    const GCharPtr resolved(g_uri_resolve_relative(base.c_str(), reference.c_str(), G_URI_FLAGS_ENCODED, &error));
-    if (!resolved) {
-        g_clear_error(&error);
-        return std::unexpected("The update address \"" + reference + "\" is not a valid URL");
-    }
+    GErrorOwner error;
+    const GCharPtr resolved(g_uri_resolve_relative(base.c_str(), reference.c_str(), G_URI_FLAGS_ENCODED, error.out()));
+    if (!resolved) return std::unexpected("The update address \"" + reference + "\" is not a valid URL");
     if (!require_https(resolved.get()))
         return std::unexpected("The update address \"" + reference + "\" is not an https URL");
     return std::string(resolved.get());

@@ -1,7 +1,7 @@
 #pragma once
-// The WebKitGTK backend of the shell. Owns GTK, one shared web context (so windows share local
-// storage and BroadcastChannel), the app's URL scheme and every window. Event-loop thread only,
-// except loop_poster().
+// The WebKitGTK backend of the shell. Owns GTK, the shared web context (web_context.hpp) and every
+// window (native_window.hpp), and ties them to the shell's rules. Event-loop thread only, except
+// loop_poster().
 
 #include <expected>
 #include <filesystem>
@@ -19,6 +19,9 @@ using GdkMonitor = struct _GdkMonitor;
 
 namespace kovalin::shell::gtk {
 
+class WebContext;
+struct NativeWindow;
+
 // Start-up benchmarks: how far the first window gets before the process quits by itself.
 enum class BenchmarkExit {
     None,
@@ -26,6 +29,7 @@ enum class BenchmarkExit {
     FirstScreen,  // the page posted its first-screen mark
 };
 
+// Filled by name (designated initialisers, in this order); a field left out keeps its default.
 struct GtkShellOptions {
     std::string identifier;                 // names the per-user data directory
     std::span<const EmbeddedAsset> assets;  // the embedded UI
@@ -33,8 +37,7 @@ struct GtkShellOptions {
     std::optional<std::string> dev_server_url;  // load pages from here instead of the assets
     bool automation = false;                    // allow WebDriver to drive the windows
     BenchmarkExit benchmark_exit = BenchmarkExit::None;
-    std::string application_name;
-    std::string application_version;
+    std::string application_name;           // told to WebDriver
     std::string document_start_script;      // runs in every page before its own scripts (runtime settings)
     std::string icon_resource;              // GResource path of the app icon (PNG); windows show it
     std::function<void()> on_first_load{};  // once, when the first window's page has loaded
@@ -51,9 +54,6 @@ public:
 
     [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override;
     [[nodiscard]] LoopPoster loop_poster() override;
-
-    struct NativeWindow;
-    struct Context;
 
 protected:
     std::expected<void, std::string> do_create_window(const WindowOptions& options) override;
@@ -83,7 +83,7 @@ private:
 
     GtkShellOptions options_;
     AssetTable assets_;
-    std::unique_ptr<Context> context_;
+    std::unique_ptr<WebContext> web_context_;
     std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows_;
 };
 

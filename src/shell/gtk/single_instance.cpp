@@ -4,15 +4,6 @@
 
 namespace kovalin::shell::gtk {
 
-namespace {
-
-std::string take_message(GError* raw_error) {
-    const GErrorPtr error(raw_error);
-    return error->message;
-}
-
-}  // namespace
-
 std::expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::register_identity(
     const std::string& identity) {
     if (!g_application_id_is_valid(identity.c_str()))
@@ -29,8 +20,8 @@ std::expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::regi
                          }
                      }),
                      instance.get());
-    GError* raw_error = nullptr;
-    if (!g_application_register(application, nullptr, &raw_error)) return std::unexpected(take_message(raw_error));
+    GErrorOwner error;
+    if (!g_application_register(application, nullptr, error.out())) return std::unexpected(error.message());
     return instance;
 }
 
@@ -39,15 +30,15 @@ bool SingleInstance::another_instance_runs() const { return g_application_get_is
 std::expected<void, std::string> SingleInstance::hand_over(const std::string& link) const {
     GApplication* application = application_.get();
     const char* uris[] = {link.c_str(), nullptr};
-    GError* raw_error = nullptr;
+    GErrorOwner error;
     // org.gtk.Application.Open, called directly rather than through g_application_open(), which
     // does not wait for an answer: exiting before the running instance took the link could lose it.
     const GVariantPtr answer(g_dbus_connection_call_sync(
         g_application_get_dbus_connection(application), g_application_get_application_id(application),
         g_application_get_dbus_object_path(application), "org.gtk.Application", "Open",
         g_variant_new("(^ass@a{sv})", uris, "", g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw_error));
-    if (!answer) return std::unexpected(take_message(raw_error));
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out()));
+    if (!answer) return std::unexpected(error.message());
     return {};
 }
 
