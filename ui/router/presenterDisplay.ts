@@ -1,5 +1,7 @@
-/** The route the display window opens at; it never touches the session. */
-export const PRESENTER_DISPLAY_PATH = '/presenter-display'
+import displayWindow from '@/shell/displayWindow.json'
+
+/** The route the display window opens at, shared with the host; it never touches the session. */
+export const PRESENTER_DISPLAY_PATH = displayWindow.route
 
 /**
  * Whether an address names the display window: its route path, with or without the
