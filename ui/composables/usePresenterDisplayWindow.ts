@@ -1,54 +1,26 @@
 import { nextTick, onBeforeUnmount, onMounted, type Ref } from 'vue'
 import type { UnlistenFn } from '@/shell'
 import { usePresenterStore } from '@/stores/presenter.store'
-import {
-  CLOSED_NOTICE,
-  DISPLAY_CLOSED_EVENT,
-  DISPLAY_READY_EVENT,
-  DISPLAY_STATE_EVENT,
-  openDisplayChannel,
-  READY_NOTICE,
-  type DisplayChannel,
-} from '@/stores/presenterChannel'
-import {
-  closePresenterWindow,
-  emitQuietly,
-  isDesktopShell,
-  listenQuietly,
-  watchMinimised,
-} from '@/stores/presenterHost'
-import { presenterKeyAction, stepRequest } from '@/utils/presenterKeys'
-import { readDisplayState } from '@/utils/presenterSlides'
+import { closePresenterWindow, isDesktopShell, watchMinimised } from '@/stores/presenterHost'
+import { openDisplayLink, type DisplayLink } from '@/stores/presenterLink'
+import { presenterKeyAction } from '@/utils/presenterKeys'
 
-/** The display window's side of the channel: mirror, announce, pass keys on, close once. */
+/** The display window's side of the link: mirror, pass keys on, close on Escape or minimise. */
 export function usePresenterDisplayWindow(root: Ref<HTMLElement | null>) {
   const presenter = usePresenterStore()
-  let channel: DisplayChannel | null = null
-  let stopStateEvents: UnlistenFn | null = null
+  let link: DisplayLink | null = null
   let stopMinimiseWatch: UnlistenFn | null = null
   let tornDown = false
-  let closedAnnounced = false
 
-  function applyMessage(message: unknown): void {
-    const state = readDisplayState(message)
-    if (state) presenter.applyDisplayState(state)
-  }
-
-  function announceClosed(): void {
-    if (closedAnnounced) return
-    closedAnnounced = true
-    channel?.post(CLOSED_NOTICE)
-    if (isDesktopShell) emitQuietly(DISPLAY_CLOSED_EVENT, CLOSED_NOTICE)
-  }
-
+  // Inside the shell the host closes the window and tells the operator; elsewhere, or when
+  // the host could not, the window closes itself.
   async function closeFromKeyboard(): Promise<void> {
-    announceClosed()
     if (isDesktopShell) {
       try {
         await closePresenterWindow()
         return
       } catch {
-        // The host could not close it: fall through to what a browser window can do.
+        // Fall through to what a browser window can do.
       }
     }
     window.close()
@@ -61,9 +33,9 @@ export function usePresenterDisplayWindow(root: Ref<HTMLElement | null>) {
     if (action === null) return
     event.preventDefault()
     // A clicker speaks to whichever window has focus: the step goes to the operator's
-    // presentation, and its next state shows here.
+    // presentation, and its next position shows here.
     if (action === 'close') void closeFromKeyboard()
-    else channel?.post(stepRequest(action))
+    else link?.requestStep(action)
   }
 
   async function watchOwnMinimise(): Promise<void> {
@@ -76,23 +48,19 @@ export function usePresenterDisplayWindow(root: Ref<HTMLElement | null>) {
 
   onMounted(() => {
     presenter.becomeMirror()
-    channel = openDisplayChannel(applyMessage)
-    if (isDesktopShell) {
-      stopStateEvents = listenQuietly(DISPLAY_STATE_EVENT, applyMessage)
-      void watchOwnMinimise()
-    }
+    link = openDisplayLink({
+      onState: presenter.applyDisplayState,
+      onStep: presenter.applyDisplayStep,
+    })
+    if (isDesktopShell) void watchOwnMinimise()
     window.addEventListener('keydown', onKeydown)
     void nextTick(() => root.value?.focus({ preventScroll: true }))
-    channel.post(READY_NOTICE)
-    if (isDesktopShell) emitQuietly(DISPLAY_READY_EVENT, READY_NOTICE)
   })
 
   onBeforeUnmount(() => {
     tornDown = true
-    announceClosed()
     window.removeEventListener('keydown', onKeydown)
-    stopStateEvents?.()
     stopMinimiseWatch?.()
-    channel?.close()
+    link?.close()
   })
 }

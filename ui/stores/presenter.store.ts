@@ -3,32 +3,25 @@ import { computed, onScopeDispose, reactive, ref, toRaw } from 'vue'
 import { isOffline } from '@/env'
 import type { UnlistenFn } from '@/shell'
 import {
-  displayStateOf,
   isSlideIndex,
   nextStep,
   progressPercent,
-  readDisplayNotice,
   startPosition,
   verseToPush,
+  type DisplayStep,
   type PresenterDisplayState,
   type PresenterSlide,
 } from '@/utils/presenterSlides'
-import {
-  DISPLAY_CLOSED_EVENT,
-  DISPLAY_READY_EVENT,
-  DISPLAY_STATE_EVENT,
-  DISPLAY_WINDOW_LABEL,
-  openDisplayChannel,
-} from './presenterChannel'
+import type { PresenterStep } from '@/utils/presenterKeys'
+import { DISPLAY_CLOSED_EVENT } from './presenterChannel'
 import {
   closePresenterWindow,
-  emitQuietly,
   isDesktopShell,
   listenQuietly,
   openPresenterWindow,
   watchMinimised,
 } from './presenterHost'
-import { readStepRequest, type PresenterStep } from '@/utils/presenterKeys'
+import { openOperatorLink, type OperatorLink } from './presenterLink'
 
 export type { PresenterDisplayState, PresenterSlide } from '@/utils/presenterSlides'
 
@@ -40,9 +33,6 @@ export interface LoadSlidesOptions {
 
 /** Sends the live verse of a plan's presentation to the collaboration hub. */
 export type VersePush = (planId: string, verseRef: string) => Promise<unknown>
-
-// A display that starts late, or misses the ready notice, still gets the state.
-const REPUBLISH_DELAYS_MS = [250, 750, 1500, 3000] as const
 
 interface PresenterSession {
   planId: string | null
@@ -64,7 +54,6 @@ export const usePresenterStore = defineStore('presenter', () => {
   })
   const isBlanked = ref(false)
   let clearOnClose = false
-  let isMirror = false
   let versePush: VersePush | null = null
 
   const currentSlide = computed(() => session.slides[session.currentIndex] ?? null)
@@ -72,20 +61,22 @@ export const usePresenterStore = defineStore('presenter', () => {
   const hasPrev = computed(() => session.currentIndex > 0)
   const progress = computed(() => progressPercent(session.currentIndex, session.slides.length))
 
-  const channel = openDisplayChannel(onChannelMessage)
-  onScopeDispose(() => channel.close())
+  // The display window's own copy of this store drops its link when it becomes a mirror.
+  let link: OperatorLink | null = openOperatorLink(snapshot, takeStep)
+  onScopeDispose(() => link?.close())
 
-  function syncDisplayState(): void {
-    // Raw slides: a reactive proxy nested in a notation slide cannot cross the channel.
-    const state = displayStateOf(
-      toRaw(session.slides),
-      session.currentIndex,
-      isBlanked.value,
-      session.planId,
-    )
-    channel.post(state)
-    if (isDesktopShell) emitQuietly(DISPLAY_STATE_EVENT, state, DISPLAY_WINDOW_LABEL)
+  function snapshot() {
+    return {
+      // Raw slides: a reactive proxy nested in a notation slide cannot cross the channel.
+      slides: toRaw(session.slides),
+      currentIndex: session.currentIndex,
+      isBlanked: isBlanked.value,
+      planId: session.planId,
+    }
   }
+
+  const publishSlides = () => link?.sendSlides()
+  const publishStep = () => link?.sendStep()
 
   function pushVerse(): void {
     const verseRef = verseToPush({
@@ -101,7 +92,7 @@ export const usePresenterStore = defineStore('presenter', () => {
     session.currentIndex = index
     isBlanked.value = false
     pushVerse()
-    syncDisplayState()
+    publishStep()
   }
 
   // Every choice of what to present counts; slides that arrive for an older one are dropped.
@@ -128,7 +119,7 @@ export const usePresenterStore = defineStore('presenter', () => {
     session.planId = planId
     isBlanked.value = isBlanked.value && options.keepBlanked === true
     clearOnClose = options.clearOnDisplayClose === true
-    syncDisplayState()
+    publishSlides()
   }
 
   function emptyPresentation(): void {
@@ -142,14 +133,14 @@ export const usePresenterStore = defineStore('presenter', () => {
     latestChoice += 1
     emptyPresentation()
     isBlanked.value = false
-    syncDisplayState()
+    publishSlides()
   }
 
   function next(): void {
     const step = nextStep(isBlanked.value, session.currentIndex, session.slides.length)
     if (step === 'unblank') {
       isBlanked.value = false
-      syncDisplayState()
+      publishStep()
     } else if (step === 'move') {
       moveTo(session.currentIndex + 1)
     }
@@ -165,14 +156,14 @@ export const usePresenterStore = defineStore('presenter', () => {
 
   function toggleBlank(): void {
     isBlanked.value = !isBlanked.value
-    syncDisplayState()
+    publishStep()
   }
 
   function openOverlay(): void {
     isBlanked.value = false
     session.displayWindowOpen = false
     session.overlayOpen = true
-    syncDisplayState()
+    publishStep()
   }
 
   async function toggleFullscreen(): Promise<void> {
@@ -193,42 +184,26 @@ export const usePresenterStore = defineStore('presenter', () => {
 
   // --- The display target's life cycle -------------------------------------------------
 
-  let noticeListeners: UnlistenFn[] | null = null
-  // Replacing an open display closes the old window while the new one opens: its closed
-  // notice belongs to the old window and must not end the new one.
-  let opensInFlight = 0
+  let stopClosedListener: UnlistenFn | null = null
   let minimiseWatch: Promise<UnlistenFn | null> | null = null
+  // Every open replaces the display before it; only the latest one's window is watched.
+  let latestOpen = 0
 
-  function listenForNotices(): void {
-    if (noticeListeners !== null) return
-    noticeListeners = [
-      listenQuietly(DISPLAY_READY_EVENT, syncDisplayState),
-      listenQuietly(DISPLAY_CLOSED_EVENT, onClosedNotice),
-    ]
+  // The host's window event is the one word that a display window has gone.
+  function listenForClosed(): void {
+    stopClosedListener ??= listenQuietly(DISPLAY_CLOSED_EVENT, handleDisplayClosed)
   }
 
-  function stopListeningForNotices(): void {
-    noticeListeners?.forEach((unlisten) => unlisten())
-    noticeListeners = null
+  function stopListeningForClosed(): void {
+    stopClosedListener?.()
+    stopClosedListener = null
   }
 
-  function onClosedNotice(): void {
-    if (opensInFlight === 0) handleDisplayClosed()
-  }
-
+  // The display's keys act on the one presentation, here.
   function takeStep(step: PresenterStep): void {
     if (step === 'next') next()
     else if (step === 'prev') prev()
     else toggleBlank()
-  }
-
-  function onChannelMessage(message: unknown): void {
-    // The display's keys act on the one presentation, here; a mirror never acts on them.
-    const step = readStepRequest(message)
-    if (step !== null && !isMirror) takeStep(step)
-    const notice = readDisplayNotice(message)
-    if (notice === 'ready' && session.slides.length > 0) syncDisplayState()
-    if (notice === 'closed') onClosedNotice()
   }
 
   async function startMinimiseWatch(): Promise<void> {
@@ -251,20 +226,25 @@ export const usePresenterStore = defineStore('presenter', () => {
 
   function handleDisplayClosed(): void {
     stopMinimiseWatch()
-    stopListeningForNotices()
+    stopListeningForClosed()
     session.overlayOpen = false
     session.displayWindowOpen = false
     isBlanked.value = false
-    if (clearOnClose) emptyPresentation()
-    syncDisplayState()
+    if (clearOnClose) {
+      emptyPresentation()
+      publishSlides()
+    } else {
+      publishStep()
+    }
   }
 
   /**
    * A failed open may have closed the display it was replacing, or left a half-made window:
    * closing whatever is there makes "no display" true. A window the host cannot close is
-   * still open, and its closed notice ends it later.
+   * still open, and its closed event ends it later.
    */
   async function endFailedOpen(): Promise<void> {
+    listenForClosed()
     try {
       await closePresenterWindow()
     } catch {
@@ -274,35 +254,34 @@ export const usePresenterStore = defineStore('presenter', () => {
   }
 
   async function openWindowInShell(monitorIndex: number): Promise<void> {
-    listenForNotices()
-    opensInFlight += 1
+    // The host announces the end of the display this open replaces while the open runs: that
+    // window is not the one being opened, so nobody listens until the latest open has answered.
+    stopListeningForClosed()
+    const open = ++latestOpen
     try {
       await openPresenterWindow(monitorIndex)
     } catch (error) {
-      await endFailedOpen()
+      if (open === latestOpen) await endFailedOpen()
       throw error
-    } finally {
-      opensInFlight -= 1
     }
-    // The old window's closed notice may have stopped the listeners meanwhile.
-    listenForNotices()
+    if (open !== latestOpen) return
+    listenForClosed()
     session.displayWindowOpen = true
+    // The display asks for the slides itself once its page is ready.
     await startMinimiseWatch()
-    syncDisplayState()
-    for (const delay of REPUBLISH_DELAYS_MS) setTimeout(syncDisplayState, delay)
   }
 
   async function openDisplayWindow(monitorIndex = 0): Promise<void> {
     isBlanked.value = false
     if (isDesktopShell) return openWindowInShell(monitorIndex)
     session.overlayOpen = true
-    syncDisplayState()
+    publishStep()
   }
 
   async function closeDisplayWindow(): Promise<void> {
     stopMinimiseWatch()
+    // A window the host cannot close is still open: its closed event must still be heard.
     if (isDesktopShell && session.displayWindowOpen) await closePresenterWindow()
-    stopListeningForNotices()
     handleDisplayClosed()
   }
 
@@ -311,17 +290,23 @@ export const usePresenterStore = defineStore('presenter', () => {
     handleDisplayClosed()
   }
 
-  /** Marks this store as the display window's copy: it takes steps from no one. */
+  /** Marks this store as the display window's copy: it neither sends nor takes steps. */
   function becomeMirror(): void {
-    isMirror = true
+    link?.close()
+    link = null
   }
 
   /** The display window's mirror takes the operator's state; it never talks to the hub. */
   function applyDisplayState(state: PresenterDisplayState): void {
     session.slides = state.slides.map((slide) => ({ ...slide }))
-    session.currentIndex = state.currentIndex
+    applyDisplayStep(state)
     session.planId = null
-    isBlanked.value = state.isBlanked
+  }
+
+  /** The mirror follows a move or a blank on the slides it holds. */
+  function applyDisplayStep(step: Pick<DisplayStep, 'currentIndex' | 'isBlanked'>): void {
+    session.currentIndex = step.currentIndex
+    isBlanked.value = step.isBlanked
   }
 
   return {
@@ -345,7 +330,7 @@ export const usePresenterStore = defineStore('presenter', () => {
     closeDisplayWindow,
     closeOverlay,
     applyDisplayState,
+    applyDisplayStep,
     becomeMirror,
-    syncDisplayState,
   }
 })

@@ -1,14 +1,13 @@
-/** The names and the broadcast channel that carry a presentation to the display window. */
+import displayWindow from '@/shell/displayWindow.json'
+
+/** The names that carry a presentation to the display window, and its broadcast channel. */
 
 export const DISPLAY_CHANNEL_NAME = 'kovalin:presenter-display'
-export const DISPLAY_STATE_EVENT = 'kovalin:presenter-display-state'
-export const DISPLAY_READY_EVENT = 'kovalin:presenter-display-ready'
-export const DISPLAY_CLOSED_EVENT = 'kovalin:presenter-display-closed'
-export const DISPLAY_WINDOW_LABEL = 'presenter'
-export const DISPLAY_WINDOW_URL = '/#/presenter-display'
+// Shared with the host, which opens the window at that address and announces its end.
+export const DISPLAY_CLOSED_EVENT = displayWindow.closedEvent
+export const DISPLAY_WINDOW_URL = `/#${displayWindow.route}`
 
 export const READY_NOTICE = { type: 'ready' } as const
-export const CLOSED_NOTICE = { type: 'closed' } as const
 
 export interface DisplayChannel {
   post(message: unknown): void
@@ -19,7 +18,7 @@ const silentChannel: DisplayChannel = { post: () => undefined, close: () => unde
 
 /**
  * Opens this document's end of the channel. Where the document has no BroadcastChannel the
- * channel stays silent: the shell events still carry everything inside the desktop shell.
+ * channel stays silent, and a display in another window shows nothing.
  */
 export function openDisplayChannel(onMessage: (message: unknown) => void): DisplayChannel {
   if (typeof BroadcastChannel === 'undefined') return silentChannel
@@ -30,7 +29,7 @@ export function openDisplayChannel(onMessage: (message: unknown) => void): Displ
       try {
         channel.postMessage(message)
       } catch {
-        // A closed or failing channel loses this message; the next publish repeats the state.
+        // A closed or failing channel loses this message; a display that misses a version asks again.
       }
     },
     close: () => channel.close(),

@@ -1,5 +1,4 @@
 import {
-  emit,
   invoke,
   isDesktopShell,
   listen,
@@ -29,11 +28,6 @@ export function listenQuietly(event: string, handler: (payload: unknown) => void
   } catch {
     return () => undefined
   }
-}
-
-/** Sends a shell event; nobody waits for it and a failure is nobody's concern. */
-export function emitQuietly(event: string, payload: unknown, target: string | null = null): void {
-  emit(event, payload, target).catch(() => undefined)
 }
 
 export const shellMonitors = (): Promise<ShellMonitor[]> => windowOperation('monitors')

@@ -21,13 +21,25 @@ export interface SongSlide {
 
 export type PresenterSlide = ScriptureSlide | SongSlide | NotationSlide
 
-/** The snapshot the operator publishes to the display on every change. */
+/**
+ * The full state the operator sends a display that is ready, and with each new slide list;
+ * `version` names that slide list for the steps that follow.
+ */
 export interface PresenterDisplayState {
   type: 'state'
+  version: number
   slides: PresenterSlide[]
   currentIndex: number
   isBlanked: boolean
   planId: string | null
+}
+
+/** A move or a blank on the slide list of `version`: all a step sends. */
+export interface DisplayStep {
+  type: 'position'
+  version: number
+  currentIndex: number
+  isBlanked: boolean
 }
 
 /** The integer part of the start index, kept inside the list; 0 for an empty list. */
@@ -63,21 +75,6 @@ export function verseToPush({ slide, planId, offline }: VersePushContext): strin
   return slide !== null && planId !== null && planId !== '' && !offline ? slide.verseRef : null
 }
 
-export function displayStateOf(
-  slides: readonly PresenterSlide[],
-  currentIndex: number,
-  isBlanked: boolean,
-  planId: string | null,
-): PresenterDisplayState {
-  return {
-    type: 'state',
-    slides: slides.map((slide) => ({ ...slide })),
-    currentIndex,
-    isBlanked,
-    planId,
-  }
-}
-
 function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null
 }
@@ -94,23 +91,30 @@ function isSlide(value: unknown): value is PresenterSlide {
   )
 }
 
+const isIndex = (value: unknown): value is number =>
+  typeof value === 'number' && Number.isInteger(value)
+
 /** A received state message, or null when it is not one this document can apply. */
 export function readDisplayState(message: unknown): PresenterDisplayState | null {
   if (!isRecord(message) || message.type !== 'state') return null
-  const { slides, currentIndex, isBlanked, planId } = message
+  const { version, slides, currentIndex, isBlanked, planId } = message
+  if (!isIndex(version) || !isIndex(currentIndex) || typeof isBlanked !== 'boolean') return null
   if (!Array.isArray(slides) || !slides.every(isSlide)) return null
-  if (typeof currentIndex !== 'number' || !Number.isInteger(currentIndex)) return null
-  if (typeof isBlanked !== 'boolean') return null
   if (planId !== null && typeof planId !== 'string') return null
-  return { type: 'state', slides, currentIndex, isBlanked, planId }
+  return { type: 'state', version, slides, currentIndex, isBlanked, planId }
 }
 
-export type DisplayNotice = 'ready' | 'closed'
+/** A received step, or null when the message is not one. */
+export function readDisplayStep(message: unknown): DisplayStep | null {
+  if (!isRecord(message) || message.type !== 'position') return null
+  const { version, currentIndex, isBlanked } = message
+  if (!isIndex(version) || !isIndex(currentIndex) || typeof isBlanked !== 'boolean') return null
+  return { type: 'position', version, currentIndex, isBlanked }
+}
 
-/** The notice a channel message or shell-event payload carries, if any. */
-export function readDisplayNotice(message: unknown): DisplayNotice | null {
-  if (!isRecord(message)) return null
-  return message.type === 'ready' || message.type === 'closed' ? message.type : null
+/** Whether a message is a display's ready notice, its request for the full state. */
+export function readReadyNotice(message: unknown): boolean {
+  return isRecord(message) && message.type === 'ready'
 }
 
 /** "{book} {chapter}:{verse}", as a scripture slide shows its reference. */

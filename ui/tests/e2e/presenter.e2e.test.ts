@@ -137,15 +137,17 @@ describe('the display window in Chromium', () => {
     expect(look.weight).toBe('700')
   })
 
-  it('Escape in the display ends the operator’s display and unblanks it', async () => {
+  it('Escape in a browser display leaves the operator’s own overlay open', async () => {
     const { operator, display } = await openWindows()
     await drive(operator, 'loadSlides', GENESIS)
     await drive(operator, 'openDisplayWindow', 1)
     await drive(operator, 'toggleBlank')
     await display.getByText(GENESIS[0]!.text).waitFor({ state: 'detached' })
     await display.keyboard.press('Escape')
-    await operator.waitForFunction(
-      `(${STORE}).session.overlayOpen === false && (${STORE}).isBlanked === false`,
-    )
+    // A key after it reaches the operator after anything Escape could have sent.
+    await display.keyboard.press('ArrowRight')
+    await operator.waitForFunction(`(${STORE}).isBlanked === false`)
+    // Only the desktop host says that a display window went; outside it the overlay is the display.
+    expect(await operator.evaluate(`(${STORE}).session.overlayOpen`)).toBe(true)
   })
 })

@@ -5,9 +5,31 @@ import { installFakeHost, removeFakeHost, type HostMessage as Message } from '..
 
 let cleanUp: () => void = () => undefined
 
-/** The display window inside a (fake) desktop host that records every bridge message. */
+let stopOperator: () => void = () => undefined
+
+/** The operator's end of the channel: what the display says, and the operator's messages. */
+function listenAsOperator() {
+  const channel = new BroadcastChannel('kovalin:presenter-display')
+  const received: unknown[] = []
+  channel.onmessage = (event: MessageEvent<unknown>) => received.push(event.data)
+  stopOperator = () => channel.close()
+  const ofType = (type: string) =>
+    received.filter((m) => (m as { type?: unknown } | null)?.type === type)
+  return {
+    received,
+    steps: () => ofType('step'),
+    readyNotices: () => ofType('ready'),
+    post: (message: unknown) => channel.postMessage(message),
+  }
+}
+
+/**
+ * The display window inside a (fake) desktop host that records every bridge message, with the
+ * operator's end of the channel open before it starts.
+ */
 async function mountDisplay(answer: (message: Message) => unknown = () => null) {
   vi.resetModules()
+  const operator = listenAsOperator()
   let minimized = false
   const host = installFakeHost((message) => ({
     ok: true,
@@ -32,23 +54,27 @@ async function mountDisplay(answer: (message: Message) => unknown = () => null) 
   const send = (event: string, payload: unknown) =>
     window.__kovalinShell!.dispatchEvent(event, payload)
   return {
+    operator,
     wrapper,
     messages,
     send,
-    emitted: (event: string) => messages().filter((m) => m.kind === 'emit' && m.event === event),
+    shellEvents: () => messages().filter((m) => m.kind === 'emit'),
     closes: () => messages().filter((m) => m.cmd === 'close_presenter_window'),
     minimise() {
       minimized = true
       send('kovalin:window-resized', { minimized: true })
     },
-    showState(currentIndex: number, isBlanked = false) {
-      send('kovalin:presenter-display-state', {
+    /** Sends the full state as the operator does and waits until the display shows it. */
+    async showState(currentIndex: number) {
+      operator.post({
         type: 'state',
+        version: 5,
         slides: verses(3),
         currentIndex,
-        isBlanked,
+        isBlanked: false,
         planId: 'plan-1',
       })
+      await vi.waitFor(() => expect(mainText(wrapper)).toBe(`Verse ${currentIndex + 1}`))
     },
   }
 }
@@ -64,19 +90,6 @@ const press = (key: string, init: KeyboardEventInit = {}) => {
   return event
 }
 
-let stopOperator: () => void = () => undefined
-
-/** The operator's end of the channel, recording the step requests the display sends. */
-function listenAsOperator() {
-  const channel = new BroadcastChannel('kovalin:presenter-display')
-  const received: unknown[] = []
-  channel.onmessage = (event: MessageEvent<unknown>) => received.push(event.data)
-  stopOperator = () => channel.close()
-  return {
-    steps: () => received.filter((m) => (m as { type?: unknown } | null)?.type === 'step'),
-  }
-}
-
 afterEach(() => {
   stopOperator()
   cleanUp()
@@ -85,22 +98,16 @@ afterEach(() => {
 })
 
 describe('PresenterDisplayView in the desktop shell', () => {
-  it('announces itself ready once it listens, and shows the states it receives', async () => {
+  it('announces itself ready on the channel, and shows the state and steps it receives', async () => {
     const display = await mountDisplay()
-    expect(display.emitted('kovalin:presenter-display-ready')).toEqual([
-      {
-        kind: 'emit',
-        event: 'kovalin:presenter-display-ready',
-        payload: { type: 'ready' },
-        target: null,
-      },
-    ])
+    await vi.waitFor(() => expect(display.operator.readyNotices()).toEqual([{ type: 'ready' }]))
+    expect(display.shellEvents()).toEqual([])
     expect(display.messages()).toContainEqual({ kind: 'window', op: 'watchResize' })
     expect(display.wrapper.text()).toBe('')
-    display.showState(1)
-    await flushPromises()
-    expect(display.wrapper.text()).toContain('Verse 2')
+    await display.showState(1)
     expect(document.activeElement?.id).toBe('presenter-display-root')
+    display.operator.post({ type: 'position', version: 5, currentIndex: 2, isBlanked: false })
+    await vi.waitFor(() => expect(mainText(display.wrapper)).toBe('Verse 3'))
   })
 
   it.each([
@@ -113,9 +120,8 @@ describe('PresenterDisplayView in the desktop shell', () => {
     ['x', null],
   ])('the key %j asks the operator for %j and leaves the mirror as it was', async (key, step) => {
     const display = await mountDisplay()
-    const operator = listenAsOperator()
-    display.showState(1)
-    await flushPromises()
+    const { operator } = display
+    await display.showState(1)
     const event = press(key)
     // One later key marks the end: the channel keeps the order of one sender's messages.
     press('Enter')
@@ -128,8 +134,7 @@ describe('PresenterDisplayView in the desktop shell', () => {
 
   it('a key another handler consumed is left alone', async () => {
     const display = await mountDisplay()
-    display.showState(1)
-    await flushPromises()
+    await display.showState(1)
     const event = new KeyboardEvent('keydown', { key: 'ArrowRight', cancelable: true })
     event.preventDefault()
     window.dispatchEvent(event)
@@ -137,20 +142,15 @@ describe('PresenterDisplayView in the desktop shell', () => {
     expect(mainText(display.wrapper)).toBe('Verse 2')
   })
 
-  it('Escape announces the close once and asks the host to close the window', async () => {
+  it('Escape asks the host to close the window, which alone tells the operator', async () => {
     const display = await mountDisplay()
+    await vi.waitFor(() => expect(display.operator.readyNotices()).toHaveLength(1))
     press('Escape')
     await flushPromises()
     display.wrapper.unmount()
-    expect(display.emitted('kovalin:presenter-display-closed')).toEqual([
-      {
-        kind: 'emit',
-        event: 'kovalin:presenter-display-closed',
-        payload: { type: 'closed' },
-        target: null,
-      },
-    ])
     expect(display.closes()).toHaveLength(1)
+    expect(display.shellEvents()).toEqual([])
+    expect(display.operator.received).toEqual([{ type: 'ready' }])
   })
 
   it('minimising the display window closes it', async () => {
@@ -159,11 +159,11 @@ describe('PresenterDisplayView in the desktop shell', () => {
     await vi.waitFor(() => expect(display.closes()).toHaveLength(1))
   })
 
-  it('tear-down announces the close and stops following states and resizes', async () => {
+  it('tear-down stops following resizes and announces nothing', async () => {
     const display = await mountDisplay()
     display.wrapper.unmount()
     await flushPromises()
-    expect(display.emitted('kovalin:presenter-display-closed')).toHaveLength(1)
+    expect(display.shellEvents()).toEqual([])
     expect(display.messages()).toContainEqual({ kind: 'window', op: 'unwatchResize' })
     display.minimise()
     await flushPromises()

@@ -1,14 +1,15 @@
 import { createPinia, getActivePinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { usePresenterStore } from '@/stores/presenter.store'
-import type { PresenterDisplayState } from '@/utils/presenterSlides'
+import type { DisplayStep, PresenterDisplayState } from '@/utils/presenterSlides'
 import { MEETING_SUMMARY, verse, verses } from '../../support/presenterSlides'
 
-/** The display's end of the real channel: every state the operator publishes. */
+/** The display's end of the real channel: every full state and step the operator sends. */
 function displayEnd() {
   const channel = new BroadcastChannel('kovalin:presenter-display')
-  const states: PresenterDisplayState[] = []
-  channel.onmessage = (event: MessageEvent<PresenterDisplayState>) => states.push(event.data)
+  const states: (PresenterDisplayState | DisplayStep)[] = []
+  channel.onmessage = (event: MessageEvent<PresenterDisplayState | DisplayStep>) =>
+    states.push(event.data)
   return {
     channel,
     states,
@@ -61,6 +62,7 @@ describe('loading', () => {
     const [state] = await display.settle(1)
     expect(state).toEqual({
       type: 'state',
+      version: expect.any(Number),
       slides: verses(count),
       currentIndex: index,
       isBlanked: false,
@@ -68,13 +70,19 @@ describe('loading', () => {
     })
   })
 
-  it('a notation slide crosses the channel whole', async () => {
+  it('a notation slide crosses the channel whole, once per load', async () => {
     const presenter = usePresenterStore()
     presenter.loadSlides([MEETING_SUMMARY])
     presenter.next()
     presenter.toggleBlank()
-    const states = await display.settle(2)
-    expect(states.map((state) => state.slides)).toEqual([[MEETING_SUMMARY], [MEETING_SUMMARY]])
+    const [state, step] = await display.settle(2)
+    expect(state).toMatchObject({ type: 'state', slides: [MEETING_SUMMARY] })
+    expect(step).toEqual({
+      type: 'position',
+      version: (state as PresenterDisplayState).version,
+      currentIndex: 0,
+      isBlanked: true,
+    })
   })
 
   it('a second list replaces the first, unblanks and resets clear-on-close', () => {
@@ -184,36 +192,37 @@ describe('outside the desktop shell', () => {
     expect(states.at(-1)).toMatchObject({ isBlanked: false })
   })
 
-  it('a closed notice from the display ends the overlay and unblanks', async () => {
+  it('a closed message on the channel ends nothing: only the host says a display went', async () => {
     const presenter = usePresenterStore()
     presenter.loadSlides(verses(2))
     await presenter.openDisplayWindow()
     presenter.toggleBlank()
     display.channel.postMessage({ type: 'closed' })
-    await vi.waitFor(() => expect(presenter.session.overlayOpen).toBe(false))
-    expect(presenter.isBlanked).toBe(false)
+    // The ready notice after it marks the end: its answer comes once both were read.
+    display.channel.postMessage({ type: 'ready' })
+    await vi.waitFor(() => expect(display.states.at(-1)).toMatchObject({ type: 'state' }))
+    expect(presenter.session.overlayOpen).toBe(true)
+    expect(presenter.isBlanked).toBe(true)
   })
 
-  it.each([
-    [3, 1],
-    [0, 0],
-  ])('a ready notice with %i slides is answered with %i states', async (count, answers) => {
-    const presenter = usePresenterStore()
-    presenter.loadSlides(verses(count))
-    await presenter.openDisplayWindow()
-    await display.settle(2)
-    // One sender's messages arrive in order: the closed notice's own publish comes last.
-    display.channel.postMessage({ type: 'ready' })
-    display.channel.postMessage({ type: 'closed' })
-    await vi.waitFor(() => expect(presenter.session.overlayOpen).toBe(false))
-    const states = await display.settle(3 + answers)
-    expect(states).toHaveLength(3 + answers)
-  })
+  it.each([3, 0])(
+    'a ready notice with %i slides is answered with the full state',
+    async (count) => {
+      const presenter = usePresenterStore()
+      presenter.loadSlides(verses(count), null, 1)
+      presenter.toggleBlank()
+      await display.settle(2)
+      display.channel.postMessage({ type: 'ready' })
+      const states = await display.settle(3)
+      expect(states[2]).toEqual({ ...states[0], isBlanked: true })
+    },
+  )
 
   it('the mirror takes a state as received but never a plan', () => {
     const presenter = usePresenterStore()
     presenter.applyDisplayState({
       type: 'state',
+      version: 4,
       slides: verses(3),
       currentIndex: 2,
       isBlanked: true,
@@ -239,20 +248,48 @@ describe("the display's step requests", () => {
     expect(display.states.at(-1)).toMatchObject({ currentIndex: index, isBlanked: blanked })
   })
 
-  it("a mirror ignores them and still takes the operator's state", async () => {
+  it('a mirror neither takes them nor answers ready notices', async () => {
     const mirror = usePresenterStore()
     mirror.becomeMirror()
     mirror.applyDisplayState({
       type: 'state',
+      version: 4,
       slides: verses(3),
       currentIndex: 1,
       isBlanked: false,
       planId: null,
     })
-    display.channel.postMessage({ type: 'step', step: 'next' })
-    display.channel.postMessage({ type: 'ready' })
-    // The ready notice after it makes the mirror publish: by then the step has been seen.
-    await vi.waitFor(() => expect(display.states.length).toBe(1))
-    expect(mirror.session.currentIndex).toBe(1)
+    // The operator's store lives in its own window; its answer marks the messages as read.
+    const operatorPinia = createPinia()
+    const operator = usePresenterStore(operatorPinia)
+    try {
+      operator.loadSlides(verses(3))
+      await display.settle(1)
+      display.channel.postMessage({ type: 'step', step: 'next' })
+      display.channel.postMessage({ type: 'ready' })
+      const messages = await display.settle(3)
+      expect(messages.map((message) => message.type)).toEqual(['state', 'position', 'state'])
+      expect(operator.session.currentIndex).toBe(1)
+      expect(mirror.session.currentIndex).toBe(1)
+      expect(mirror.session.slides).toEqual(verses(3))
+    } finally {
+      operator.$dispose()
+    }
+  })
+
+  it('the mirror follows a step on the slides it holds', () => {
+    const mirror = usePresenterStore()
+    mirror.becomeMirror()
+    mirror.applyDisplayState({
+      type: 'state',
+      version: 4,
+      slides: verses(3),
+      currentIndex: 0,
+      isBlanked: false,
+      planId: null,
+    })
+    mirror.applyDisplayStep({ currentIndex: 2, isBlanked: true })
+    expect(mirror.session).toMatchObject({ slides: verses(3), currentIndex: 2 })
+    expect(mirror.isBlanked).toBe(true)
   })
 })

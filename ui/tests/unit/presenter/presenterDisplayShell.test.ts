@@ -24,10 +24,6 @@ function installHost() {
       return { ok: true, value: null }
     },
     invoked: (cmd: string) => host.messages.filter((m) => m.kind === 'invoke' && m.cmd === cmd),
-    published: () =>
-      host.messages.filter(
-        (m) => m.kind === 'emit' && m.event === 'kovalin:presenter-display-state',
-      ) as { payload: { currentIndex: number; isBlanked: boolean }; target: string }[],
     /** Delivers a shell event to the page the way the host does. */
     send: (event: string, payload: unknown) => window.__kovalinShell!.dispatchEvent(event, payload),
   }
@@ -64,23 +60,11 @@ afterEach(() => {
 })
 
 describe('the display window inside the desktop shell', () => {
-  it('listens before it opens, opens on the monitor, watches minimising and publishes', async () => {
+  it('opens on the monitor, watches minimising, and waits for the display to ask', async () => {
     const presenter = await loadStore()
     presenter.loadSlides(verses(2))
     presenter.toggleBlank()
-    const opening = heldReply()
-    host.answer = (message) =>
-      message.cmd === 'open_presenter_window' ? opening.reply : { ok: true, value: null }
-    const opened = presenter.openDisplayWindow(1)
-    await flush()
-    // A fast display announces itself before the command answers.
-    const before = host.published().length
-    host.send('kovalin:presenter-display-ready', { type: 'ready' })
-    expect(host.published()).toHaveLength(before + 1)
-    expect(presenter.session.displayWindowOpen).toBe(false)
-    opening.release({ ok: true, value: null })
-    await opened
-
+    await presenter.openDisplayWindow(1)
     expect(host.invoked('open_presenter_window')).toEqual([
       {
         kind: 'invoke',
@@ -90,40 +74,18 @@ describe('the display window inside the desktop shell', () => {
     ])
     expect(host.messages).toContainEqual({ kind: 'window', op: 'watchResize' })
     expect(presenter.session).toMatchObject({ displayWindowOpen: true, overlayOpen: false })
-    const last = host.published().at(-1)!
-    expect(last.target).toBe('presenter')
-    expect(last.payload).toMatchObject({ currentIndex: 0, isBlanked: false })
+    expect(presenter.isBlanked).toBe(false)
   })
 
-  it('publishes the state current at 250, 750, 1500 and 3000 ms after opening', async () => {
+  it('sends the display nothing through the shell, and nothing again later', async () => {
     const presenter = await loadStore()
-    presenter.loadSlides(verses(3))
     vi.useFakeTimers()
+    presenter.loadSlides(verses(3))
     await presenter.openDisplayWindow()
-    const atOpen = host.published().length
-    presenter.goTo(2)
-    const afterMove = host.published().length
-    expect(afterMove).toBe(atOpen + 1)
-    for (const [elapsed, count] of [
-      [249, 0],
-      [1, 1],
-      [500, 2],
-      [750, 3],
-      [1500, 4],
-      [10000, 4],
-    ]) {
-      await vi.advanceTimersByTimeAsync(elapsed!)
-      expect(host.published().length - afterMove).toBe(count)
-    }
-    expect(host.published().at(-1)!.payload.currentIndex).toBe(2)
-  })
-
-  it('a ready event is answered even without slides', async () => {
-    const presenter = await loadStore()
-    await presenter.openDisplayWindow()
-    const before = host.published().length
-    host.send('kovalin:presenter-display-ready', { type: 'ready' })
-    expect(host.published()).toHaveLength(before + 1)
+    presenter.next()
+    presenter.toggleBlank()
+    await vi.advanceTimersByTimeAsync(10_000)
+    expect(host.messages.filter((m) => m.kind === 'emit')).toEqual([])
   })
 
   it('a refused open propagates and leaves the display closed', async () => {
@@ -185,6 +147,30 @@ describe('the display window inside the desktop shell', () => {
     host.send(CLOSED, { type: 'closed' })
     expect(presenter.session.displayWindowOpen).toBe(false)
     expect(presenter.session.slides).toEqual([])
+  })
+
+  it('two opens in quick succession: the second one’s replacing the first ends nothing', async () => {
+    const presenter = await loadStore()
+    presenter.loadSlides(verses(2), null, 1, { clearOnDisplayClose: true })
+    const first = heldReply()
+    const second = heldReply()
+    const replies = [first.reply, second.reply]
+    host.answer = (message) =>
+      message.cmd === 'open_presenter_window' ? replies.shift()! : { ok: true, value: null }
+    const openingFirst = presenter.openDisplayWindow(0)
+    const openingSecond = presenter.openDisplayWindow(1)
+    await flush()
+    first.release({ ok: true, value: null })
+    await openingFirst
+    // The host runs the second open after answering the first: it closes the first window.
+    host.send(CLOSED, { type: 'closed' })
+    second.release({ ok: true, value: null })
+    await openingSecond
+    expect(presenter.session.displayWindowOpen).toBe(true)
+    expect(presenter.session.slides).toHaveLength(2)
+
+    host.send(CLOSED, { type: 'closed' })
+    expect(presenter.session.displayWindowOpen).toBe(false)
   })
 
   it('a failed close keeps listening; a successful one ends the display', async () => {

@@ -6,12 +6,12 @@ import {
   type DisplayMonitor,
 } from '@/utils/displayMonitors'
 import {
-  displayStateOf,
   isSlideIndex,
   nextStep,
   progressPercent,
-  readDisplayNotice,
   readDisplayState,
+  readDisplayStep,
+  readReadyNotice,
   startPosition,
   verseToPush,
 } from '@/utils/presenterSlides'
@@ -68,24 +68,12 @@ describe('presentation rules', () => {
   ])('hub push of %j in plan %j offline=%s: %j', (slide, planId, offline, expected) => {
     expect(verseToPush({ slide, planId, offline })).toBe(expected)
   })
-
-  it('the published state copies each slide', () => {
-    const slides = [verse(1)]
-    const state = displayStateOf(slides, 0, true, 'plan-1')
-    expect(state).toEqual({
-      type: 'state',
-      slides: [verse(1)],
-      currentIndex: 0,
-      isBlanked: true,
-      planId: 'plan-1',
-    })
-    expect(state.slides[0]).not.toBe(slides[0])
-  })
 })
 
 describe('received display messages', () => {
   const good = {
     type: 'state',
+    version: 3,
     slides: [verse(1)],
     currentIndex: 0,
     isBlanked: false,
@@ -102,19 +90,37 @@ describe('received display messages', () => {
     ['a fractional index', { ...good, currentIndex: 0.5 }, false],
     ['a blank flag that is text', { ...good, isBlanked: 'no' }, false],
     ['a numeric plan', { ...good, planId: 3 }, false],
+    ['no version', { ...good, version: undefined }, false],
+    ['a version that is text', { ...good, version: '3' }, false],
     ['null', null, false],
   ])('%s is applied: %s', (_name, message, applied) => {
     expect(readDisplayState(message) !== null).toBe(applied)
   })
 
+  const step = { type: 'position', version: 3, currentIndex: 1, isBlanked: true }
+
   it.each([
-    [{ type: 'ready' }, 'ready'],
-    [{ type: 'closed' }, 'closed'],
-    [{ type: 'state' }, null],
-    ['closed', null],
-    [null, null],
-  ])('%j is the notice %j', (message, expected) => {
-    expect(readDisplayNotice(message)).toBe(expected)
+    ['a step', step, true],
+    ['a step that carries more', { ...step, slides: [verse(1)] }, true],
+    ['a state', good, false],
+    ['a step without version', { ...step, version: null }, false],
+    ['a fractional index', { ...step, currentIndex: 1.5 }, false],
+    ['a blank flag that is a number', { ...step, isBlanked: 1 }, false],
+    ['null', null, false],
+  ])('%s is a step: %s', (_name, message, isStep) => {
+    expect(readDisplayStep(message)).toEqual(
+      isStep ? { type: 'position', version: 3, currentIndex: 1, isBlanked: true } : null,
+    )
+  })
+
+  it.each([
+    [{ type: 'ready' }, true],
+    [{ type: 'closed' }, false],
+    [{ type: 'state' }, false],
+    ['ready', false],
+    [null, false],
+  ])('%j is a ready notice: %s', (message, expected) => {
+    expect(readReadyNotice(message)).toBe(expected)
   })
 })
 
