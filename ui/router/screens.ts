@@ -46,6 +46,12 @@ export interface ScreenPaletteEntry {
   icon: Component
 }
 
+/** A card of the dashboard's quick access, titled with the screen's title. */
+export interface ScreenQuickAccessEntry {
+  text: string
+  icon: Component
+}
+
 /** Modifier + this digit opens the screen from anywhere in the shell. */
 export type ShortcutDigit = '1' | '2' | '3' | '4' | '5' | '6' | '7' | '8' | '9'
 
@@ -64,11 +70,12 @@ export interface Screen {
   sidebar?: ScreenSidebarEntry
   palette?: ScreenPaletteEntry
   shortcut?: ShortcutDigit
+  quickAccess?: ScreenQuickAccessEntry
 }
 
 /**
- * Every screen of the document, once. Routes, the sidebar, the command palette and the
- * shortcuts are derived from this list; the sidebar and the palette keep its order.
+ * Every screen of the document, once. Routes, the sidebar, the command palette, the shortcuts and
+ * the dashboard's quick access are derived from this list, each keeping its order.
  */
 export const SCREENS: readonly Screen[] = [
   {
@@ -115,6 +122,7 @@ export const SCREENS: readonly Screen[] = [
     sidebar: { group: 'Scripture', label: 'Bible', icon: BookOpen },
     palette: { id: 'go-bible', label: 'Open Bible', icon: BookOpenText },
     shortcut: '2',
+    quickAccess: { text: 'Read & search', icon: BookOpen },
   },
   {
     name: 'plans',
@@ -125,6 +133,7 @@ export const SCREENS: readonly Screen[] = [
     sidebar: { group: 'Scripture', label: 'Plans', icon: ListChecks, badge: 'activePlans' },
     palette: { id: 'go-plans', label: 'Reading Plans', icon: CalendarDays },
     shortcut: '3',
+    quickAccess: { text: 'Browse & manage', icon: ListChecks },
   },
   {
     name: 'plan-detail',
@@ -144,6 +153,7 @@ export const SCREENS: readonly Screen[] = [
     sidebar: { group: 'Sunday', label: 'Notations', icon: StickyNote },
     palette: { id: 'go-notes', label: 'Notations', icon: StickyNote },
     shortcut: '4',
+    quickAccess: { text: 'Verse reflections', icon: StickyNote },
   },
   {
     name: 'presenter',
@@ -155,6 +165,7 @@ export const SCREENS: readonly Screen[] = [
     sidebar: { group: 'Sunday', label: 'Presenter', icon: Monitor },
     palette: { id: 'go-presenter', label: 'Presenter', icon: Monitor },
     shortcut: '5',
+    quickAccess: { text: 'Sunday display', icon: Monitor },
   },
   {
     name: 'community',
