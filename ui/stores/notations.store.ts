@@ -1,39 +1,40 @@
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
 import { readStorageJson, writeStorageJson } from '@/storage'
-import { copyOfDefaultBackground, normaliseBackground } from '@/utils/notationBackground'
+import { copyOfDefaultBackground } from '@/utils/notationBackground'
 import {
   MAX_ELEMENTS,
   MAX_SLIDES,
   UNTITLED_DECK,
-  UNTITLED_SLIDE,
   capText,
-  clamp,
-  clampGeometry,
   copyDeck,
   copySlide,
+  decksWithout,
+  duplicateOfElement,
+  duplicateOfSlide,
   newBlankSlide,
   newDeck,
-  newId,
   newTextBlock,
   newVerseBlock,
   readDecks,
-  withSummary,
+  slidesWithInserted,
+  slidesWithMoved,
+  slidesWithReplaced,
+  slidesWithout,
+  withElementAt,
+  withElementChanges,
+  withoutElement,
+  withSlideChanges,
+  type ElementChanges,
   type NotationDeck,
+  type SlideChanges,
   type VerseInsert,
 } from '@/utils/notationDeck'
 import type { NotationElement, NotationSlide } from '@/utils/notationSlide'
 
-export type { NotationDeck } from '@/utils/notationDeck'
+export type { ElementChanges, NotationDeck } from '@/utils/notationDeck'
 
 export const NOTATIONS_KEY = 'kovalin:notations:v1'
-
-export interface SlideChanges {
-  title?: string
-  background?: unknown
-}
-
-export type ElementChanges = Partial<Omit<NotationElement, 'id' | 'kind'>>
 
 /** Where a verse answer goes: the slide that asked for it, wherever it is now. */
 export interface SlideTarget {
@@ -93,7 +94,7 @@ export const useNotationsStore = defineStore('notations', () => {
   }
 
   function replaceSlide(deck: NotationDeck, slide: NotationSlide, persist = true): void {
-    const slides = deck.slides.map((item) => (item.verseRef === slide.verseRef ? slide : item))
+    const slides = slidesWithReplaced(deck.slides, slide)
     if (persist) withSlides(deck, slides)
     else decks.value = decks.value.map((item) => (item.id === deck.id ? { ...deck, slides } : item))
   }
@@ -118,10 +119,12 @@ export const useNotationsStore = defineStore('notations', () => {
 
   /** Removes a deck; the list never goes empty, so the last one is replaced by a new deck. */
   function removeDeck(id: string): void {
-    const remaining = decks.value.filter((deck) => deck.id !== id)
-    if (remaining.length === decks.value.length) return
-    decks.value = remaining.length > 0 ? remaining : [newDeck()]
-    if (activeDeckId.value === id || remaining.length === 0) activate(decks.value[0]!)
+    const remaining = decksWithout(decks.value, id)
+    if (remaining === null) return
+    decks.value = remaining
+    if (activeDeckId.value === id || !remaining.some((deck) => deck.id === activeDeckId.value)) {
+      activate(remaining[0]!)
+    }
     save()
   }
 
@@ -137,10 +140,8 @@ export const useNotationsStore = defineStore('notations', () => {
   }
 
   function insertSlideAt(deck: NotationDeck, slide: NotationSlide, index: number): void {
-    const slides = [...deck.slides]
-    slides.splice(index, 0, slide)
     activeSlideId.value = slide.verseRef
-    withSlides(deck, slides)
+    withSlides(deck, slidesWithInserted(deck.slides, slide, index))
   }
 
   function addSlide(): NotationSlide {
@@ -160,12 +161,7 @@ export const useNotationsStore = defineStore('notations', () => {
     const deck = ensureDeck()
     const source = slideIn(deck, id)
     if (!source || deck.slides.length >= MAX_SLIDES) return null
-    const copy: NotationSlide = {
-      ...copySlide(source),
-      verseRef: newId('notation'),
-      title: `${source.title} copy`,
-      elements: source.elements.map((element) => ({ ...element, id: newId('el') })),
-    }
+    const copy = duplicateOfSlide(source)
     insertSlideAt(deck, copy, deck.slides.indexOf(source) + 1)
     return copy
   }
@@ -174,11 +170,8 @@ export const useNotationsStore = defineStore('notations', () => {
     const deck = ensureDeck()
     const slide = slideIn(deck, id)
     if (!slide) return null
-    const from = deck.slides.indexOf(slide)
-    const to = clamp(Math.trunc(Number.isFinite(index) ? index : 0), 0, deck.slides.length - 1)
-    if (to === from) return slide
-    const slides = deck.slides.filter((item) => item !== slide)
-    slides.splice(to, 0, slide)
+    const slides = slidesWithMoved(deck.slides, slide, index)
+    if (slides.indexOf(slide) === deck.slides.indexOf(slide)) return slide
     activeSlideId.value = slide.verseRef
     withSlides(deck, slides)
     return slide
@@ -186,11 +179,10 @@ export const useNotationsStore = defineStore('notations', () => {
 
   function removeSlide(id: string): boolean {
     const deck = ensureDeck()
-    const index = deck.slides.findIndex((slide) => slide.verseRef === id)
-    if (index < 0 || deck.slides.length <= 1) return false
-    const slides = deck.slides.filter((slide) => slide.verseRef !== id)
-    activeSlideId.value = (slides[index - 1] ?? slides[0])!.verseRef
-    withSlides(deck, slides)
+    const removal = slidesWithout(deck.slides, id)
+    if (removal === null) return false
+    activeSlideId.value = removal.next.verseRef
+    withSlides(deck, removal.slides)
     return true
   }
 
@@ -199,18 +191,14 @@ export const useNotationsStore = defineStore('notations', () => {
     const deck = decks.value.find((item) => item.id === deckId)
     if (!deck || deck.slides.length >= MAX_SLIDES || slideIn(deck, slide.verseRef)) return false
     activeDeckId.value = deck.id
-    insertSlideAt(deck, slide, clamp(index, 0, deck.slides.length))
+    insertSlideAt(deck, slide, index)
     return true
   }
 
   function updateSlide(id: string, changes: SlideChanges): void {
     const deck = ensureDeck()
     const slide = slideIn(deck, id)
-    if (!slide) return
-    const next = { ...slide }
-    if (changes.title !== undefined) next.title = capText(changes.title).trim() || UNTITLED_SLIDE
-    if (changes.background !== undefined) next.background = normaliseBackground(changes.background)
-    replaceSlide(deck, withSummary(next))
+    if (slide) replaceSlide(deck, withSlideChanges(slide, changes))
   }
 
   // --- Elements -------------------------------------------------------------------------
@@ -223,12 +211,8 @@ export const useNotationsStore = defineStore('notations', () => {
   ): void {
     const deck = ensureDeck()
     const slide = slideIn(deck, slideId)
-    const element = slide?.elements.find((item) => item.id === elementId)
-    if (!slide || !element) return
-    const changed = clampGeometry({ ...element, ...changes })
-    const capped = { ...changed, text: capText(changed.text) }
-    const elements = slide.elements.map((item) => (item.id === elementId ? capped : item))
-    replaceSlide(deck, withSummary({ ...slide, elements }), options.persist !== false)
+    const changed = slide ? withElementChanges(slide, elementId, changes) : null
+    if (changed) replaceSlide(deck, changed, options.persist !== false)
   }
 
   function persistCurrentDeck(): void {
@@ -240,7 +224,7 @@ export const useNotationsStore = defineStore('notations', () => {
     slide: NotationSlide,
     element: NotationElement,
   ): NotationElement {
-    replaceSlide(deck, withSummary({ ...slide, elements: [...slide.elements, element] }))
+    replaceSlide(deck, withElementAt(slide, element))
     return element
   }
 
@@ -283,30 +267,20 @@ export const useNotationsStore = defineStore('notations', () => {
     const slide = slideIn(deck, slideId)
     const source = slide?.elements.find((element) => element.id === elementId)
     if (!slide || !source || slide.elements.length >= MAX_ELEMENTS) return null
-    const copy: NotationElement = {
-      ...source,
-      id: newId('el'),
-      x: clamp(source.x + 3, 0, 100 - source.width),
-      y: clamp(source.y + 3, 0, 100 - source.height),
-    }
-    return appendElement(deck, slide, copy)
+    return appendElement(deck, slide, duplicateOfElement(source))
   }
 
   function removeElement(slideId: string, elementId: string): void {
     const deck = ensureDeck()
     const slide = slideIn(deck, slideId)
-    if (!slide) return
-    const elements = slide.elements.filter((element) => element.id !== elementId)
-    replaceSlide(deck, withSummary({ ...slide, elements }))
+    if (slide) replaceSlide(deck, withoutElement(slide, elementId))
   }
 
   /** Puts a removed element back at its place in the drawing order (the undo of a delete). */
   function restoreElement(target: SlideTarget, element: NotationElement, index: number): boolean {
     const found = findSlide(target)
     if (!found || found.slide.elements.length >= MAX_ELEMENTS) return false
-    const elements = [...found.slide.elements]
-    elements.splice(clamp(index, 0, elements.length), 0, element)
-    replaceSlide(found.deck, withSummary({ ...found.slide, elements }))
+    replaceSlide(found.deck, withElementAt(found.slide, element, index))
     return true
   }
 

@@ -281,3 +281,116 @@ export function readDecks(stored: unknown, now = new Date().toISOString()): Nota
     : []
   return decks.length > 0 ? decks : [newDeck(now)]
 }
+
+// --- Changes: each takes a record and returns a new one, never editing what it was given ---
+
+export interface SlideChanges {
+  title?: string
+  background?: unknown
+}
+
+export type ElementChanges = Partial<Omit<NotationElement, 'id' | 'kind'>>
+
+/** The decks without deck `id`, never empty (a new deck replaces the last); null when absent. */
+export function decksWithout(decks: NotationDeck[], id: string): NotationDeck[] | null {
+  const remaining = decks.filter((deck) => deck.id !== id)
+  if (remaining.length === decks.length) return null
+  return remaining.length > 0 ? remaining : [newDeck()]
+}
+
+export function slidesWithInserted(
+  slides: NotationSlide[],
+  slide: NotationSlide,
+  index: number,
+): NotationSlide[] {
+  const next = [...slides]
+  next.splice(clamp(index, 0, slides.length), 0, slide)
+  return next
+}
+
+/** Slide `slide` moved to `index`, clamped to the deck; anything but a finite number is 0. */
+export function slidesWithMoved(
+  slides: NotationSlide[],
+  slide: NotationSlide,
+  index: number,
+): NotationSlide[] {
+  const to = clamp(Math.trunc(Number.isFinite(index) ? index : 0), 0, slides.length - 1)
+  return slidesWithInserted(
+    slides.filter((item) => item !== slide),
+    slide,
+    to,
+  )
+}
+
+/** The slides without slide `id` and the one to show next; null when absent or the only one. */
+export function slidesWithout(
+  slides: NotationSlide[],
+  id: string,
+): { slides: NotationSlide[]; next: NotationSlide } | null {
+  const index = slides.findIndex((slide) => slide.verseRef === id)
+  if (index < 0 || slides.length <= 1) return null
+  const remaining = slides.filter((slide) => slide.verseRef !== id)
+  return { slides: remaining, next: (remaining[index - 1] ?? remaining[0])! }
+}
+
+export function slidesWithReplaced(slides: NotationSlide[], slide: NotationSlide): NotationSlide[] {
+  return slides.map((item) => (item.verseRef === slide.verseRef ? slide : item))
+}
+
+/** A copy titled "… copy", with new ids for the slide and each of its elements. */
+export function duplicateOfSlide(source: NotationSlide): NotationSlide {
+  return {
+    ...copySlide(source),
+    verseRef: newId('notation'),
+    title: `${source.title} copy`,
+    elements: source.elements.map((element) => ({ ...element, id: newId('el') })),
+  }
+}
+
+/** An empty title becomes "Untitled slide"; a background is read as a stored one would be. */
+export function withSlideChanges(slide: NotationSlide, changes: SlideChanges): NotationSlide {
+  const next = { ...slide }
+  if (changes.title !== undefined) next.title = capText(changes.title).trim() || UNTITLED_SLIDE
+  if (changes.background !== undefined) next.background = normaliseBackground(changes.background)
+  return withSummary(next)
+}
+
+/** The element changed within the slide's bounds and text limit; null when it is not there. */
+export function withElementChanges(
+  slide: NotationSlide,
+  elementId: string,
+  changes: ElementChanges,
+): NotationSlide | null {
+  const element = slide.elements.find((item) => item.id === elementId)
+  if (!element) return null
+  const changed = clampGeometry({ ...element, ...changes })
+  const capped = { ...changed, text: capText(changed.text) }
+  const elements = slide.elements.map((item) => (item.id === elementId ? capped : item))
+  return withSummary({ ...slide, elements })
+}
+
+/** The element put in at `index` of the drawing order (last by default). */
+export function withElementAt(
+  slide: NotationSlide,
+  element: NotationElement,
+  index = slide.elements.length,
+): NotationSlide {
+  const elements = [...slide.elements]
+  elements.splice(clamp(index, 0, elements.length), 0, element)
+  return withSummary({ ...slide, elements })
+}
+
+export function withoutElement(slide: NotationSlide, elementId: string): NotationSlide {
+  const elements = slide.elements.filter((element) => element.id !== elementId)
+  return withSummary({ ...slide, elements })
+}
+
+/** A copy with a new id, 3 % lower and to the right, kept on the slide. */
+export function duplicateOfElement(source: NotationElement): NotationElement {
+  return {
+    ...source,
+    id: newId('el'),
+    x: clamp(source.x + 3, 0, 100 - source.width),
+    y: clamp(source.y + 3, 0, 100 - source.height),
+  }
+}
