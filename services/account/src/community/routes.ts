@@ -1,107 +1,10 @@
-import { randomUUID } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
-import { nowIso, type Db } from '../db/database.js';
-import { badRequest, forbidden, notFound, payloadTooLarge } from '../http/errors.js';
-import { idParams, parseInput, tagList } from '../http/validation.js';
+import type { Db } from '../db/database.js';
+import { badRequest, forbidden, notFound } from '../http/errors.js';
+import { idParams, parseInput } from '../http/validation.js';
 import { signedInUser, type Sessions } from '../auth/sessions.js';
-import { isPlainPaint } from './plainPaint.generated.js';
-
-export const maxDeckBytes = 2 * 1024 * 1024;
-const maxSlides = 80;
-
-interface PostRow {
-  id: string;
-  author_id: string;
-  author_display_name: string | null;
-  kind: string;
-  visibility: string;
-  title: string;
-  body: string;
-  verse_ref: string | null;
-  tags: string;
-  deck: string | null;
-  created_at: string;
-  updated_at: string;
-}
-
-const deck = z
-  .object({
-    id: z.string().max(200).optional(),
-    title: z.string().max(200, 'Deck title must be at most 200 characters.').optional(),
-    slides: z
-      .array(z.record(z.unknown()), { invalid_type_error: 'The deck must have a list of slides.' })
-      .min(1, 'The deck must have at least one slide.')
-      .max(maxSlides, `A deck can have at most ${maxSlides} slides.`),
-  })
-  .passthrough();
-
-const postBody = z
-  .object({
-    kind: z.enum(['Post', 'FavouriteVerse', 'NotationDeck'], {
-      message: 'kind must be Post, FavouriteVerse or NotationDeck.',
-    }),
-    visibility: z.enum(['Private', 'Public'], { message: 'visibility must be Private or Public.' }),
-    title: z.string().trim().max(200, 'Title must be at most 200 characters.').default(''),
-    body: z.string().trim().max(10000, 'Body must be at most 10000 characters.').default(''),
-    verseRef: z
-      .string()
-      .trim()
-      .max(100, 'Verse reference must be at most 100 characters.')
-      .nullish(),
-    // A post lists each tag once: the list keys its tags by their text.
-    tags: tagList.transform((tags) => [...new Set(tags)]),
-    deck: deck.nullish(),
-  })
-  .superRefine((post, context) => {
-    const problem = postProblem(post);
-    if (problem !== null) context.addIssue({ code: z.ZodIssueCode.custom, message: problem });
-  });
-
-type PostBody = z.infer<typeof postBody>;
-type DeckBody = z.infer<typeof deck>;
-
-function postProblem(post: Omit<PostBody, 'deck'> & { deck?: DeckBody | null }): string | null {
-  if (post.kind === 'NotationDeck') {
-    if (post.deck == null) return 'A notation deck post needs a deck.';
-    if (post.title === '') return 'A notation deck post needs a title.';
-    if (post.visibility === 'Public' && hasPictureBackground(post.deck)) {
-      return 'Public notation decks cannot include image or data URL slide backgrounds yet. Choose Only me or use a preset/solid background.';
-    }
-    if (post.visibility === 'Public' && !hasOnlyPaintedBackgrounds(post.deck)) {
-      return 'Public notation decks can only use plain colours and gradients as slide backgrounds. Choose Only me or use a preset/solid background.';
-    }
-    return null;
-  }
-  if (post.body === '') return 'Write something in the body.';
-  if (post.kind === 'FavouriteVerse' && (post.verseRef ?? '') === '') {
-    return 'A favourite verse post needs a verse reference.';
-  }
-  return null;
-}
-
-interface StoredBackground {
-  type?: unknown;
-  value?: unknown;
-}
-
-const slideBackgrounds = (deckBody: DeckBody): (StoredBackground | undefined)[] =>
-  deckBody.slides.map((slide) => slide.background as StoredBackground | undefined);
-
-function hasPictureBackground(deckBody: DeckBody): boolean {
-  return slideBackgrounds(deckBody).some(
-    (background) =>
-      background?.type === 'image' ||
-      (typeof background?.value === 'string' && background.value.toLowerCase().startsWith('data:')),
-  );
-}
-
-// Every reader's app draws a public deck, so its backgrounds may not fetch anything.
-function hasOnlyPaintedBackgrounds(deckBody: DeckBody): boolean {
-  return slideBackgrounds(deckBody).every(
-    (background) => typeof background?.value !== 'string' || isPlainPaint(background.value),
-  );
-}
+import { postBody, PostStore, toPost, type PostRow } from './posts.js';
 
 const feedQuery = z.object({
   feed: z
@@ -124,53 +27,12 @@ const reportBody = z.object({
   reason: z.string().trim().max(500, 'A reason can have at most 500 characters.').nullish(),
 });
 
-const selectPost = `SELECT p.*, u.display_name AS author_display_name
-  FROM community_posts p LEFT JOIN users u ON u.id = p.author_id`;
-
-function toPost(row: PostRow, viewerId: string) {
-  return {
-    id: row.id,
-    kind: row.kind,
-    visibility: row.visibility,
-    title: row.title,
-    body: row.body,
-    verseRef: row.verse_ref,
-    tags: JSON.parse(row.tags) as string[],
-    deck: row.deck === null ? null : (JSON.parse(row.deck) as unknown),
-    authorDisplayName: row.author_display_name ?? '',
-    createdAt: row.created_at,
-    updatedAt: row.updated_at,
-    isMine: row.author_id === viewerId,
-  };
-}
-
-/** Stored columns of a validated post; the deck is measured here because only its text has a size. */
-function postColumns(post: PostBody) {
-  const deckText =
-    post.kind === 'NotationDeck' && post.deck != null ? JSON.stringify(post.deck) : null;
-  if (deckText !== null && Buffer.byteLength(deckText) > maxDeckBytes) {
-    throw payloadTooLarge(
-      `The notation deck is too large to share (at most ${maxDeckBytes / (1024 * 1024)} MB). Remove some slides or large pictures.`,
-    );
-  }
-  return {
-    kind: post.kind,
-    visibility: post.visibility,
-    title: post.title,
-    body: post.body,
-    verse_ref: post.kind === 'FavouriteVerse' ? (post.verseRef ?? null) : null,
-    tags: JSON.stringify(post.tags),
-    deck: deckText,
-  };
-}
-
 export function registerCommunityRoutes(app: FastifyInstance, db: Db, sessions: Sessions): void {
-  const findPost = (id: string): PostRow | undefined =>
-    db.prepare<[string], PostRow>(`${selectPost} WHERE p.id = ?`).get(id);
+  const posts = new PostStore(db);
 
   const visiblePost = (params: unknown, viewerId: string): PostRow => {
     const { id } = parseInput(idParams, params);
-    const row = findPost(id);
+    const row = posts.find(id);
     if (row === undefined || (row.visibility !== 'Public' && row.author_id !== viewerId)) {
       throw notFound('Post not found.');
     }
@@ -189,31 +51,15 @@ export function registerCommunityRoutes(app: FastifyInstance, db: Db, sessions: 
     routes.get('/api/community', (request) => {
       const viewerId = signedInUser(request).id;
       const query = parseInput(feedQuery, request.query);
-      const feedCondition =
-        query.feed === 'everyone'
-          ? `p.visibility = 'Public' AND NOT EXISTS (
-               SELECT 1 FROM community_reports r WHERE r.post_id = p.id AND r.reporter_id = @viewerId)`
-          : 'p.author_id = @viewerId';
-      const beforeCondition = query.before === undefined ? '' : 'AND p.created_at < @before';
-      return db
-        .prepare<[Record<string, unknown>], PostRow>(
-          `${selectPost} WHERE ${feedCondition} ${beforeCondition}
-           ORDER BY p.created_at DESC, p.rowid DESC LIMIT @take`,
-        )
-        .all({ viewerId, before: query.before, take: query.take })
+      return posts
+        .feed(viewerId, query.feed, query.take, query.before)
         .map((row) => toPost(row, viewerId));
     });
 
     routes.post('/api/community', (request, reply) => {
       const viewerId = signedInUser(request).id;
-      const columns = postColumns(parseInput(postBody, request.body));
-      const now = nowIso();
-      const id = randomUUID();
-      db.prepare(
-        `INSERT INTO community_posts (id, author_id, kind, visibility, title, body, verse_ref, tags, deck, created_at, updated_at)
-         VALUES (@id, @author_id, @kind, @visibility, @title, @body, @verse_ref, @tags, @deck, @now, @now)`,
-      ).run({ ...columns, id, author_id: viewerId, now });
-      return reply.status(201).send(toPost(findPost(id) as PostRow, viewerId));
+      const created = posts.create(viewerId, parseInput(postBody, request.body));
+      return reply.status(201).send(toPost(created, viewerId));
     });
 
     routes.put('/api/community/:id', (request) => {
@@ -221,16 +67,12 @@ export function registerCommunityRoutes(app: FastifyInstance, db: Db, sessions: 
       const existing = ownPost(request.params, viewerId);
       const body = parseInput(postBody, request.body);
       if (body.kind !== existing.kind) throw badRequest("A post's type cannot be changed.");
-      db.prepare(
-        `UPDATE community_posts SET visibility = @visibility, title = @title, body = @body,
-           verse_ref = @verse_ref, tags = @tags, deck = @deck, updated_at = @now WHERE id = @id`,
-      ).run({ ...postColumns(body), id: existing.id, now: nowIso() });
-      return toPost(findPost(existing.id) as PostRow, viewerId);
+      return toPost(posts.update(existing.id, body), viewerId);
     });
 
     routes.delete('/api/community/:id', (request, reply) => {
       const post = ownPost(request.params, signedInUser(request).id);
-      db.prepare('DELETE FROM community_posts WHERE id = ?').run(post.id);
+      posts.remove(post.id);
       return reply.status(204).send();
     });
 
@@ -239,10 +81,7 @@ export function registerCommunityRoutes(app: FastifyInstance, db: Db, sessions: 
       const post = visiblePost(request.params, viewerId);
       const { reason } = parseInput(reportBody, request.body);
       if (post.author_id === viewerId) throw badRequest('You cannot report your own post.');
-      db.prepare(
-        `INSERT OR IGNORE INTO community_reports (post_id, reporter_id, reason, created_at)
-         VALUES (?, ?, ?, ?)`,
-      ).run(post.id, viewerId, reason ?? null, nowIso());
+      posts.report(post.id, viewerId, reason ?? null);
       return reply.status(204).send();
     });
 
