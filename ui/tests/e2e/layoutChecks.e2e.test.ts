@@ -84,7 +84,7 @@ describe(
       for (const size of SIZES) {
         for (const theme of THEMES) {
           await show(page, '#/notes', theme, size)
-          const panel = page.locator('.notes-view__panel')
+          const panel = page.locator('.notation-editor__panel')
           const tabs = panel.getByRole('tablist')
           const active = tabs.getByRole('tab', { selected: true })
           const slideHeading = panel.getByRole('heading', { name: 'Slide', exact: true })

@@ -97,4 +97,19 @@ describe('the verse-notes panel', () => {
     await vi.waitFor(() => expect(shownNotes(screen)).toEqual([...NOTES].reverse()))
     expect(panel(screen).find('[role="alert"]').exists()).toBe(false)
   })
+
+  it('adds a note to the current slide and goes back to the editor', async () => {
+    const { screen } = await notesPanel()
+    const { useNotationsStore } = await import('@/stores/notations.store')
+    const slideTexts = () => useNotationsStore().currentSlide!.elements.map((item) => item.text)
+    const before = slideTexts()
+
+    await panel(screen).get('button[aria-label="Add note to slide"]').trigger('click')
+    await flushPromises()
+
+    expect(slideTexts()).toEqual([...before, `JHN.3.16\n${NOTES[1]}`])
+    expect(screen.find('section[aria-label="Verse notes"]').exists()).toBe(false)
+    const selected = screen.get('[role="tab"][aria-selected="true"]')
+    expect(selected.text()).toBe('Editor')
+  })
 })
