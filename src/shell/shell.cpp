@@ -57,17 +57,13 @@ std::string page_call(std::string_view function, const Json& first, const Json& 
 
 }  // namespace
 
-std::string window_not_found_message(std::string_view label) {
-    return "window not found: \"" + std::string(label) + "\"";
-}
-
 void EventChannel::send(const Json& message, std::function<void()> on_delivered) const {
     shell_->send_channel_message(window_label_, id_, message, std::move(on_delivered));
 }
 
 std::expected<void, std::string> Shell::require_window(std::string_view label) const {
     if (do_has_window(label)) return {};
-    return std::unexpected(window_not_found_message(label));
+    return std::unexpected("window not found: \"" + std::string(label) + "\"");
 }
 
 std::expected<void, std::string> Shell::check_window_operation(std::string_view label,

@@ -155,6 +155,4 @@ private:
     bool restart_requested_ = false;
 };
 
-[[nodiscard]] std::string window_not_found_message(std::string_view label);
-
 }  // namespace kovalin::shell
