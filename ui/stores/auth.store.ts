@@ -7,11 +7,16 @@ import { collaborationHub } from '@/services/collaborationHub'
 import { RefreshTokenReadError } from '@/services/refreshTokenVault'
 import { isNetworkError, responseStatus, serviceErrorDescription } from '@/services/serviceErrors'
 import { tokenStore } from '@/services/tokenStore'
+import { usersService } from '@/services/users.service'
 import type { AuthResponse, User } from '@/services/user'
+import { ActionFailure, actionFailure } from '@/utils/actionFailure'
 import { liveRef } from '@/utils/liveRef'
 import { useVerseAnnotationsStore } from './verseAnnotations.store'
 import { forgetOfflineUser, readOfflineUser, writeOfflineUser } from './offlineUserCache'
 import { useSignOutResets } from './signOutResets.store'
+
+const PROFILE_NOT_SAVED = 'Please try again.'
+const PASSWORD_NOT_CHANGED = 'Could not update password. Please try again.'
 
 export function authFailureText(error: unknown): string {
   const description = serviceErrorDescription(error)
@@ -153,6 +158,25 @@ export const useAuthStore = defineStore('auth', () => {
     writeOfflineUser(user.value)
   }
 
+  /** Renames the signed-in user; a failure rejects with the text the user reads. */
+  async function updateProfile(displayName: string): Promise<void> {
+    try {
+      const updated = await usersService.updateProfile(displayName)
+      updateUser({ displayName: updated.displayName })
+    } catch (failure) {
+      throw actionFailure(failure, PROFILE_NOT_SAVED)
+    }
+  }
+
+  /** Only the service's own explanation is shown; a bare refusal title says less than the hint. */
+  async function changePassword(currentPassword: string, newPassword: string): Promise<void> {
+    try {
+      await authService.changePassword(currentPassword, newPassword)
+    } catch (failure) {
+      throw new ActionFailure(serviceErrorDescription(failure) ?? PASSWORD_NOT_CHANGED, failure)
+    }
+  }
+
   function acceptRefreshedSession(record: User): void {
     accept(record, false)
   }
@@ -193,6 +217,8 @@ export const useAuthStore = defineStore('auth', () => {
     logout,
     endAfterPasswordChange,
     updateUser,
+    updateProfile,
+    changePassword,
     acceptRefreshedSession,
     expireSession,
     rehydrate,

@@ -329,6 +329,45 @@ describe('session expiry and profile changes', () => {
   })
 })
 
+describe('account changes', () => {
+  const refusal = { status: 400, body: { title: 'Bad Request', description: 'Too long.' } }
+  const titleOnly = { status: 400, body: { title: 'Bad Request' } }
+
+  it.each<[string, RouteAnswer, string]>([
+    ["the service's description", refusal, 'Too long.'],
+    ['its title without a description', titleOnly, 'Bad Request'],
+    ['the hint when unreachable', 'drop', 'Please try again.'],
+  ])('a refused rename rejects with %s', async (_case, answer, text) => {
+    server.route('PUT', '/api/users/me', () => answer)
+    await app.tokenStore.set(VALID_ACCESS, 'rt-1')
+    app.auth.acceptRefreshedSession(memberUser)
+    await expect(app.auth.updateProfile('Naomi')).rejects.toThrow(text)
+    expect(app.auth.user?.displayName).toBe(memberUser.displayName)
+  })
+
+  it('a rename keeps the name the service answered, in the store and the offline cache', async () => {
+    server.route('PUT', '/api/users/me', () => ({
+      status: 200,
+      body: { ...memberUser, displayName: 'Naomi' },
+    }))
+    await app.tokenStore.set(VALID_ACCESS, 'rt-1')
+    app.auth.acceptRefreshedSession(memberUser)
+    await app.auth.updateProfile(' Naomi ')
+    expect(app.auth.user?.displayName).toBe('Naomi')
+    expect(app.cache.readOfflineUser()?.displayName).toBe('Naomi')
+  })
+
+  it.each<[string, RouteAnswer, string]>([
+    ["the service's description", refusal, 'Too long.'],
+    ['the hint for a bare title', titleOnly, 'Could not update password. Please try again.'],
+    ['the hint when unreachable', 'drop', 'Could not update password. Please try again.'],
+  ])('a refused password change rejects with %s', async (_case, answer, text) => {
+    server.route('POST', '/api/auth/change-password', () => answer)
+    await app.tokenStore.set(VALID_ACCESS, 'rt-1')
+    await expect(app.auth.changePassword('old', 'new')).rejects.toThrow(text)
+  })
+})
+
 describe('useAuth', () => {
   it('gives screens read-only state that follows the store', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined)
