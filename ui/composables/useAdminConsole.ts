@@ -9,12 +9,16 @@ import {
 } from '@/services/admin.service'
 import { serviceErrorText } from '@/services/serviceErrors'
 import type { UserRole } from '@/services/user'
+import { deletionImpactText } from '@/utils/accountDeletion'
 import { ADMIN_PAGE_SIZE } from '@/utils/adminFormat'
 
 export type AdminTab = 'overview' | 'users'
 
 const SEARCH_QUIET_MS = 300
 const RECENT_MEMBERS = 8
+const COUNTING_IMPACT = 'Counting the reading plans this account created…'
+const IMPACT_NOT_COUNTED =
+  "Kovalin could not count the reading plans and other members' progress this deletes"
 
 /**
  * State and operations of the administration screen, scoped to the screen that calls it: it
@@ -39,6 +43,9 @@ export function useAdminConsole() {
   const recentMembers = ref<AdminUser[]>([])
   const selectedUser = ref<AdminUser | null>(null)
   const busyUserId = ref<string | null>(null)
+  /** What deleting the account being asked about takes, in the words the dialog shows. */
+  const deletionImpact = ref('')
+  let impactQuestion = 0
 
   let searchTimer: ReturnType<typeof setTimeout> | null = null
   let pageRequest = 0
@@ -192,8 +199,28 @@ export function useAdminConsole() {
 
   const total = computed(() => userPage.value?.total ?? null)
 
+  /**
+   * Asks the service how much deleting `userId` takes (the plans it created and other members'
+   * progress in them); a later question, or null when the dialog closes, makes the answer moot.
+   */
+  async function countDeletionImpact(userId: string | null): Promise<void> {
+    const question = ++impactQuestion
+    if (userId === null) return
+    deletionImpact.value = COUNTING_IMPACT
+    try {
+      const text = deletionImpactText(await adminService.getDeletionImpact(userId))
+      if (question === impactQuestion) deletionImpact.value = text
+    } catch (error) {
+      if (question !== impactQuestion) return
+      const reason = serviceErrorText(error) ?? 'the service did not answer.'
+      deletionImpact.value = `${IMPACT_NOT_COUNTED}: ${reason}`
+    }
+  }
+
   return {
     tab,
+    deletionImpact,
+    countDeletionImpact,
     stats,
     statsLoading,
     statsFailed,

@@ -3,7 +3,11 @@ import { effectScope, type EffectScope } from 'vue'
 import type { AdminUser } from '@/services/admin.service'
 import { memberUser } from '../../support/users'
 import { loadApp } from '../support/loadApp'
-import { startLoopbackServer, type LoopbackServer } from '../support/loopbackServer'
+import {
+  startLoopbackServer,
+  type LoopbackServer,
+  type RouteAnswer,
+} from '../support/loopbackServer'
 
 let server: LoopbackServer
 let scope: EffectScope
@@ -141,5 +145,42 @@ describe('the administration console', () => {
     ])
     expect(admin.userPage.value?.users).toEqual(page)
     expect(admin.busyUserId.value).toBeNull()
+  })
+
+  it.each<[string, RouteAnswer, string]>([
+    [
+      'the count',
+      { status: 200, body: { ownedPlans: 2, otherMembers: 1 } },
+      'The 2 reading plans this account created go too, with the progress of 1 other member in them.',
+    ],
+    [
+      "the service's reason it could not count",
+      { status: 404, body: { title: 'Not Found', description: 'User not found.' } },
+      "Kovalin could not count the reading plans and other members' progress this deletes: User not found.",
+    ],
+  ])('says what a deletion takes from %s', async (_case, answer, text) => {
+    server.route('GET', '/api/admin/users/a/deletion-impact', () => answer)
+    const { admin } = await loadConsole()
+    await admin.countDeletionImpact('a')
+    expect(admin.deletionImpact.value).toBe(text)
+  })
+
+  it('keeps no answer to a question the dialog no longer asks', async () => {
+    let answer!: (reply: RouteAnswer) => void
+    server.route(
+      'GET',
+      '/api/admin/users/a/deletion-impact',
+      () => new Promise<RouteAnswer>((resolve) => (answer = resolve)),
+    )
+    const { admin } = await loadConsole()
+    const counting = admin.countDeletionImpact('a')
+    await expect
+      .poll(() => server.requestsTo('GET', '/api/admin/users/a/deletion-impact'))
+      .toHaveLength(1)
+    expect(admin.deletionImpact.value).toBe('Counting the reading plans this account created…')
+    void admin.countDeletionImpact(null)
+    answer({ status: 200, body: { ownedPlans: 0, otherMembers: 0 } })
+    await counting
+    expect(admin.deletionImpact.value).toBe('Counting the reading plans this account created…')
   })
 })
