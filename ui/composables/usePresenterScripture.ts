@@ -1,6 +1,7 @@
 import { computed, onScopeDispose, ref, shallowRef } from 'vue'
 import { useKToast } from '@/composables/useKToast'
-import { getChapter, type BibleBook } from '@/services/bible.service'
+import type { BibleBook } from '@/services/bible.service'
+import { useBibleChaptersStore } from '@/stores/bibleChapters.store'
 import { translationApiCode, useBiblePreferencesStore } from '@/stores/biblePreferences.store'
 import { usePresenterStore } from '@/stores/presenter.store'
 import { createLatestRequest } from '@/utils/latestRequest'
@@ -18,6 +19,7 @@ export type ScriptureStage = 'books' | 'chapters' | 'verses'
 export function usePresenterScripture() {
   const presenter = usePresenterStore()
   const preferences = useBiblePreferencesStore()
+  const chapters = useBibleChaptersStore()
   const toast = useKToast()
   const request = createLatestRequest()
 
@@ -44,7 +46,7 @@ export function usePresenterScripture() {
     const label = chapterLabel(book, chapter)
     try {
       const translation = translationApiCode(preferences.effectivePresenterTranslationId)
-      const answer = await getChapter(book.shortName, chapter, translation, ticket.signal)
+      const answer = await chapters.getChapter(book.shortName, chapter, translation, ticket.signal)
       // A later choice (or "Back") owns the screen now: this answer changes nothing.
       if (!ticket.isCurrent()) return
       const slides = chapterSlides(answer, label)

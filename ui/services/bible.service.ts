@@ -1,28 +1,18 @@
 import { bibleApiBaseUrl } from '@/settings'
 import { invoke, isDesktopShell } from '@/shell'
-import { bookCatalog, bookSlugs, catalogBook, type BibleBook } from './bibleCatalog'
-import { ChapterCache, chapterCacheKey } from './bibleChapterCache'
+import {
+  bookCatalog,
+  bookSlugs,
+  catalogBook,
+  type BibleBook,
+  type BibleChapter,
+  type BibleVerse,
+} from './bibleCatalog'
+import { chapterCacheKey, type ChapterCache } from './bibleChapterCache'
 
-export { bookCatalog, bookSlugs, type BibleBook }
-
-/** A verse as screens read it; local-database verses also carry `bookShort` and `translation`. */
-export interface BibleVerse {
-  book: string
-  chapter: number
-  verse: number
-  text: string
-}
-
-export interface BibleChapter {
-  /** The book code as the request that produced the record passed it. */
-  book: string
-  chapter: number
-  verses: BibleVerse[]
-}
+export { bookCatalog, bookSlugs, type BibleBook, type BibleChapter, type BibleVerse }
 
 const DEFAULT_TRANSLATION = 'KJV'
-
-const chapterCache = new ChapterCache()
 
 /** Runs a native command inside the desktop shell; outside it, or on any failure, nothing. */
 async function askNative<T>(command: () => Promise<T>): Promise<T | null> {
@@ -84,11 +74,13 @@ export async function getBooks(): Promise<BibleBook[]> {
   return bookCatalog.map((book) => ({ ...book }))
 }
 
+/** A chapter from the local database, else from the web service through `cache` when given. */
 export async function getChapter(
   book: string,
   chapter: number,
   translation = DEFAULT_TRANSLATION,
   signal?: AbortSignal,
+  cache?: ChapterCache,
 ): Promise<BibleChapter> {
   const code = translation.toUpperCase()
   const local = await askNative(() => invoke('get_chapter', { book, chapter, translation: code }))
@@ -96,13 +88,13 @@ export async function getChapter(
 
   const slug = slugOf(book)
   const key = chapterCacheKey(book, chapter, code)
-  const cached = chapterCache.get(key)
+  const cached = cache?.get(key)
   if (cached) return cached
 
   const isOneChapterBook = catalogBook(book.toUpperCase())?.chapters === 1
   const passage = isOneChapterBook ? slug : `${slug}+${chapter}`
   const fetched: BibleChapter = { book, chapter, verses: await fetchPassage(passage, code, signal) }
-  chapterCache.set(key, fetched)
+  cache?.set(key, fetched)
   return fetched
 }
 

@@ -8,6 +8,21 @@ export interface BibleBook {
   testament: 'OT' | 'NT'
 }
 
+/** A verse as screens read it; local-database verses also carry `bookShort` and `translation`. */
+export interface BibleVerse {
+  book: string
+  chapter: number
+  verse: number
+  text: string
+}
+
+export interface BibleChapter {
+  /** The book code as the request that produced the record passed it. */
+  book: string
+  chapter: number
+  verses: BibleVerse[]
+}
+
 interface CatalogRow {
   code: string
   name: string

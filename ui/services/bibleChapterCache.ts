@@ -1,4 +1,4 @@
-import type { BibleChapter } from './bible.service'
+import type { BibleChapter } from './bibleCatalog'
 
 export const CHAPTER_CACHE_CAPACITY = 80
 export const CHAPTER_CACHE_LIFETIME_MS = 180_000

@@ -17,6 +17,7 @@ import {
   isAbortError,
 } from '@/utils/bibleMessages'
 import { parseReference, resolveBookCode, type ReferenceBook } from '@/utils/bibleReference'
+import { useBibleChaptersStore } from './bibleChapters.store'
 import { translationApiCode, useBiblePreferencesStore } from './biblePreferences.store'
 
 interface SearchOutcome {
@@ -34,6 +35,7 @@ function versesContaining(chapter: BibleChapter, query: string): BibleVerse[] {
 
 export const useBibleStore = defineStore('bible', () => {
   const preferences = useBiblePreferencesStore()
+  const chapters = useBibleChaptersStore()
 
   const books = ref<BibleBook[]>([])
   const currentChapter = ref<BibleChapter | null>(null)
@@ -94,7 +96,7 @@ export const useBibleStore = defineStore('bible', () => {
     chapterError.value = null
     const isNewest = () => request === chapterRequest
     try {
-      const loaded = await bibleService.getChapter(
+      const loaded = await chapters.getChapter(
         book,
         chapter,
         readingTranslation(),
@@ -115,7 +117,7 @@ export const useBibleStore = defineStore('bible', () => {
     if (reference === null) return null
     const translation = readingTranslation()
     if (reference.verse === undefined) {
-      const chapter = await bibleService.getChapter(reference.book, reference.chapter, translation)
+      const chapter = await chapters.getChapter(reference.book, reference.chapter, translation)
       return found(chapter.verses)
     }
     try {

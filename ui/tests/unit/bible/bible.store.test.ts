@@ -61,6 +61,19 @@ describe('books and chapters', () => {
     expect(bible.currentBook).toMatchObject({ shortName: 'GEN', longName: 'Genesis' })
   })
 
+  it('keeps fetched chapters for the window: read again, not fetched; a new window fetches', async () => {
+    const { bible } = await loadBibleStores(server.baseUrl)
+    await bible.loadChapter('GEN', 1)
+    await bible.search('Genesis 1')
+    expect(server.requests).toHaveLength(1)
+
+    const { createPinia, setActivePinia } = await import('pinia')
+    setActivePinia(createPinia())
+    const { useBibleStore } = await import('@/stores/bible.store')
+    await useBibleStore().loadChapter('GEN', 1)
+    expect(server.requests).toHaveLength(2)
+  })
+
   it('reads chapters in the reading default translation, never the presenter one', async () => {
     const { bible, preferences } = await loadBibleStores(server.baseUrl)
     preferences.setPresenterUseSeparate(true)

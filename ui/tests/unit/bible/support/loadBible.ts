@@ -40,7 +40,15 @@ export async function loadBibleService(bibleBaseUrl: string, native?: NativeAnsw
   removeFakeHost()
   const calls = native ? installHost(native) : []
   vi.resetModules()
-  const service = await import('@/services/bible.service')
+  const module = await import('@/services/bible.service')
+  const { ChapterCache } = await import('@/services/bibleChapterCache')
+  // Web answers go through one cache, as the chapters store passes its own.
+  const cache = new ChapterCache()
+  const service = {
+    ...module,
+    getChapter: (book: string, chapter: number, translation?: string, signal?: AbortSignal) =>
+      module.getChapter(book, chapter, translation, signal, cache),
+  }
   return { service, nativeCalls: () => [...calls] }
 }
 
