@@ -16,21 +16,10 @@ import {
   withSlideChanges,
 } from '@/utils/notationDeck'
 import type { NotationElement, NotationSlide } from '@/utils/notationSlide'
+import { notationElement } from './support/notationElement'
 
-const element = (id: string, changes: Partial<NotationElement> = {}): NotationElement => ({
-  id,
-  kind: 'text',
-  x: 10,
-  y: 10,
-  width: 20,
-  height: 10,
-  fontSize: 48,
-  color: '#ffffff',
-  align: 'left',
-  fontWeight: 'regular',
-  text: id,
-  ...changes,
-})
+const element = (id: string, changes: Partial<NotationElement> = {}) =>
+  notationElement({ id, text: id, ...changes })
 
 function slide(id: string, elements: NotationElement[] = []): NotationSlide {
   return { ...newBlankSlide(id), verseRef: id, elements }

@@ -8,24 +8,12 @@ import {
   normaliseBackground,
 } from '@/utils/notationBackground'
 import { clampGeometry, readDecks, summaryOf } from '@/utils/notationDeck'
-import { cssUrl, notationBackgroundStyle, type NotationElement } from '@/utils/notationSlide'
+import { cssUrl, notationBackgroundStyle } from '@/utils/notationSlide'
 import { dragPosition, passedThreshold } from '@/utils/notationSnap'
 import { parseVerseInput } from '@/utils/notationVerse'
+import { notationElement } from './support/notationElement'
 
-const element = (changes: Partial<NotationElement> = {}): NotationElement => ({
-  id: 'el-1',
-  kind: 'text',
-  x: 10,
-  y: 10,
-  width: 20,
-  height: 10,
-  fontSize: 48,
-  color: '#ffffff',
-  align: 'left',
-  fontWeight: 'regular',
-  text: 'Grace',
-  ...changes,
-})
+const element = notationElement
 
 const IMAGE = `data:image/jpeg;base64,${'A'.repeat(20000)}`
 

@@ -10,7 +10,8 @@ import { tokenExpiringIn } from '../support/jwt'
 import { installFakeHost, removeFakeHost } from '../shell/fakeHost'
 
 let server: LoopbackServer
-let app: Awaited<ReturnType<typeof loadApp>>
+type App = Awaited<ReturnType<typeof loadApp>>
+let app: App
 
 const VALID_ACCESS = tokenExpiringIn(3600)
 
@@ -333,18 +334,6 @@ describe('account changes', () => {
   const refusal = { status: 400, body: { title: 'Bad Request', description: 'Too long.' } }
   const titleOnly = { status: 400, body: { title: 'Bad Request' } }
 
-  it.each<[string, RouteAnswer, string]>([
-    ["the service's description", refusal, 'Too long.'],
-    ['its title without a description', titleOnly, 'Bad Request'],
-    ['the hint when unreachable', 'drop', 'Please try again.'],
-  ])('a refused rename rejects with %s', async (_case, answer, text) => {
-    server.route('PUT', '/api/users/me', () => answer)
-    await app.tokenStore.set(VALID_ACCESS, 'rt-1')
-    app.auth.acceptRefreshedSession(memberUser)
-    await expect(app.auth.updateProfile('Naomi')).rejects.toThrow(text)
-    expect(app.auth.user?.displayName).toBe(memberUser.displayName)
-  })
-
   it('a rename keeps the name the service answered, in the store and the offline cache', async () => {
     server.route('PUT', '/api/users/me', () => ({
       status: 200,
@@ -357,14 +346,24 @@ describe('account changes', () => {
     expect(app.cache.readOfflineUser()?.displayName).toBe('Naomi')
   })
 
-  it.each<[string, RouteAnswer, string]>([
-    ["the service's description", refusal, 'Too long.'],
-    ['the hint for a bare title', titleOnly, 'Could not update password. Please try again.'],
-    ['the hint when unreachable', 'drop', 'Could not update password. Please try again.'],
-  ])('a refused password change rejects with %s', async (_case, answer, text) => {
-    server.route('POST', '/api/auth/change-password', () => answer)
+  const PASSWORD_HINT = 'Could not update password. Please try again.'
+  const rename = (app: App) => app.auth.updateProfile('Naomi')
+  const passwordChange = (app: App) => app.auth.changePassword('old', 'new')
+
+  it.each<[string, (app: App) => Promise<void>, string, RouteAnswer, string]>([
+    ['rename', rename, 'PUT /api/users/me', refusal, 'Too long.'],
+    ['rename', rename, 'PUT /api/users/me', titleOnly, 'Bad Request'],
+    ['rename', rename, 'PUT /api/users/me', 'drop', 'Please try again.'],
+    ['password change', passwordChange, 'POST /api/auth/change-password', refusal, 'Too long.'],
+    ['password change', passwordChange, 'POST /api/auth/change-password', titleOnly, PASSWORD_HINT],
+    ['password change', passwordChange, 'POST /api/auth/change-password', 'drop', PASSWORD_HINT],
+  ])('a refused %s rejects with the text shown', async (_case, change, route, answer, text) => {
+    const [method, path] = route.split(' ') as [string, string]
+    server.route(method, path, () => answer)
     await app.tokenStore.set(VALID_ACCESS, 'rt-1')
-    await expect(app.auth.changePassword('old', 'new')).rejects.toThrow(text)
+    app.auth.acceptRefreshedSession(memberUser)
+    await expect(change(app)).rejects.toThrow(text)
+    expect(app.auth.user?.displayName).toBe(memberUser.displayName)
   })
 })
 
