@@ -6,5 +6,3 @@ export const HIGHLIGHT_SWATCHES = [
   { id: 'pink', title: 'Pink', color: 'var(--highlight-pink)' },
   { id: 'purple', title: 'Purple', color: 'var(--highlight-purple)' },
 ] as const
-
-export type HighlightColorId = (typeof HIGHLIGHT_SWATCHES)[number]['id']

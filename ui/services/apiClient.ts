@@ -33,5 +33,3 @@ export const apiClient = {
     send<T>({ method: 'patch', url, data, params }),
   delete: <T>(url: string, params?: Query) => send<T>({ method: 'delete', url, params }),
 }
-
-export type ApiClient = typeof apiClient
