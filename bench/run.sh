@@ -14,9 +14,8 @@ echo "== Bridge round trip (against a bare WebKitGTK echo)"
 $keyring node bench/bridge.bench.mjs
 echo "== Bible reader"
 $keyring node bench/bible_reader.bench.mjs
-echo "== Presenter go-live latency"
-# Reads the built UI, so no other build may replace it meanwhile.
-flock /tmp/kovalin-ui-dist.lock node bench/presenter-latency.bench.mjs
+echo "== Presenter display link (the app on two monitors: Xorg with the dummy driver, as root)"
+$keyring node bench/presenter-display.bench.mjs
 if [[ -f bench/account-load.mjs ]]; then
   echo "== Local account service load"
   node bench/account-load.mjs

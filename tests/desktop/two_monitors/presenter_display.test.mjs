@@ -263,6 +263,31 @@ describe('an operator with a display on the second monitor', () => {
     await assertDisplayClosed(app);
   });
 
+  test('keys pressed in the focused display step, blank and close the operator’s presentation', async () => {
+    await loadVerses(app, 0);
+    const display = await openDisplay(app, 1);
+    await waitForDisplayText(app, display, verses[0], 'the first verse on the display');
+    const presses = [
+      { key: 'Next', currentIndex: 1, isBlanked: false, text: verses[1], picture: noBlack },
+      { key: 'Right', currentIndex: 2, isBlanked: false, text: verses[2], picture: noBlack },
+      { key: 'b', currentIndex: 2, isBlanked: true, text: null, picture: allBlack },
+    ];
+    for (const { key, currentIndex, isBlanked, text, picture } of presses) {
+      windows.pressKey(display.window, key);
+      await app.session.switchToWindow(app.mainHandle);
+      await app.session.waitUntil(
+        `const store = ${presenterStore};
+         return store.session.currentIndex === arguments[0] && store.isBlanked === arguments[1];`,
+        `the operator at slide ${currentIndex}, blanked ${isBlanked}, after ${key}`,
+        [currentIndex, isBlanked],
+      );
+      await waitForDisplayText(app, display, text, `the display after ${key}`);
+      await waitForPicture(app, picture, `the audience's picture after ${key}`);
+    }
+    windows.pressKey(display.window, 'Escape');
+    await assertDisplayClosed(app);
+  });
+
   for (const minimised of ['display', 'main']) {
     test(`minimising the ${minimised} window closes the display`, async () => {
       await loadVerses(app, 2);

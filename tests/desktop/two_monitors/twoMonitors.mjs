@@ -221,6 +221,12 @@ export function x11Windows(display) {
     activate(id) {
       run('wmctrl', ['-i', '-a', id]);
     },
+    // A real key press (XTEST) in the window, focused first as a user's click would; a key sent
+    // with --window is synthetic, and toolkits may ignore it.
+    pressKey(id, key) {
+      run('xdotool', ['windowactivate', '--sync', id]);
+      run('xdotool', ['key', key]);
+    },
     // The window manager's close, as the title bar button or Alt+F4 would ask for it.
     requestClose(id) {
       run('wmctrl', ['-i', '-c', id]);

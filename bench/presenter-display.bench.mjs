@@ -1,0 +1,187 @@
+// The display link in the real app: the binary on two monitors (Xorg with the dummy driver and
+// openbox, as the two-monitor tests run it), the display window full screen on the second one.
+// Measures the operator's `next` (or `prev`, walking back along a short deck) to the new slide's
+// text in the display's DOM, over 200 steps, for (a) 200 verse slides and (b) a 40-slide notation
+// deck with a 1920 x 1080 photo behind every slide; and the bytes the operator posts per step.
+// Both windows read one clock, performance.timeOrigin + performance.now(). Needs root (Xorg).
+// Prints figures; never fails on a slow machine.
+import { resolve } from 'node:path';
+import { unreachableServiceEnvironment } from '../tests/desktop/kovalin.mjs';
+import { startTwoMonitorDisplay } from '../tests/desktop/two_monitors/twoMonitors.mjs';
+import { Session, startDriver, temporaryDataHome, waitFor } from '../tests/desktop/webdriver.mjs';
+
+const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
+const STEPS = 200;
+const FADE_MS = 120;
+const STORE = `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('presenter')`;
+
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+};
+// Bracketed, so that no slide's text holds another's ("1" inside "10").
+const slideText = (index) => `Bench slide [${index}]`;
+
+// Operator page: counts the bytes of every message it posts on a broadcast channel.
+const COUNT_POSTED_BYTES = `
+  if (!window.__posted) {
+    window.__posted = [];
+    const post = BroadcastChannel.prototype.postMessage;
+    BroadcastChannel.prototype.postMessage = function (message) {
+      window.__posted.push(new TextEncoder().encode(JSON.stringify(message)).length);
+      return post.call(this, message);
+    };
+  }
+  window.__posted.length = 0;`;
+
+// Display page: notes when the text it waits for appears.
+const WATCH_FOR_TEXT = `
+  const root = document.getElementById('presenter-display-root');
+  window.__bench = { wanted: arguments[0], shownAt: null };
+  window.__benchObserver?.disconnect();
+  const check = () => {
+    const bench = window.__bench;
+    if (bench.shownAt === null && (root.textContent ?? '').includes(bench.wanted)) {
+      bench.shownAt = performance.timeOrigin + performance.now();
+    }
+  };
+  window.__benchObserver = new MutationObserver(check);
+  window.__benchObserver.observe(root, { childList: true, subtree: true, characterData: true });`;
+
+const verseDeck = (count) =>
+  Array.from({ length: count }, (_, index) => ({
+    source: 'scripture',
+    verseRef: `Bench.1.${index}`,
+    text: slideText(index),
+    book: 'Bench',
+    chapter: 1,
+    verse: index + 1,
+  }));
+
+// Runs in the operator page: 40 notation slides, each over its own 1920 x 1080 JPEG photo (a
+// noisy gradient, which compresses about as a photograph does).
+const PHOTO_DECK = `
+  const [count] = arguments;
+  const photo = (seed) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 1920;
+    canvas.height = 1080;
+    const context = canvas.getContext('2d');
+    const gradient = context.createLinearGradient(0, 0, 1920, 1080);
+    gradient.addColorStop(0, 'hsl(' + ((seed * 37) % 360) + ', 60%, 35%)');
+    gradient.addColorStop(1, 'hsl(' + ((seed * 37 + 120) % 360) + ', 60%, 55%)');
+    context.fillStyle = gradient;
+    context.fillRect(0, 0, 1920, 1080);
+    const image = context.getImageData(0, 0, 1920, 1080);
+    let state = seed + 1;
+    for (let i = 0; i < image.data.length; i += 4) {
+      state = (state * 1103515245 + 12345) & 0x7fffffff;
+      const noise = (state % 24) - 12;
+      image.data[i] += noise; image.data[i + 1] += noise; image.data[i + 2] += noise;
+    }
+    context.putImageData(image, 0, 0);
+    return canvas.toDataURL('image/jpeg', 0.65);
+  };
+  window.__photoDeck = Array.from({ length: count }, (_, index) => ({
+    source: 'notation', verseRef: 'bench-photo-' + index, title: 'Photo ' + index, text: 'Bench slide [' + index + ']',
+    background: { type: 'image', value: photo(index), textTone: 'light' },
+    elements: [{ id: 'text-' + index, kind: 'text', x: 10, y: 40, width: 80, height: 20, fontSize: 96,
+                 color: '#ffffff', align: 'center', fontWeight: 'bold', text: 'Bench slide [' + index + ']' }],
+  }));
+  return window.__photoDeck.reduce((sum, slide) => sum + slide.background.value.length, 0);`;
+
+// Forward to the end, then back to the start, and so on: every step shows another slide.
+function* walk(slideCount, steps) {
+  let index = 0;
+  let direction = 1;
+  for (let step = 0; step < steps; step += 1) {
+    if (index + direction < 0 || index + direction >= slideCount) direction = -direction;
+    index += direction;
+    yield { index, operation: direction > 0 ? 'next' : 'prev' };
+  }
+}
+
+async function openDisplay(session, mainHandle) {
+  const outcome = await session.executeAsync(
+    `const done = arguments[0]; ${STORE}.openDisplayWindow(1).then(() => done('opened'), (e) => done(String(e)));`,
+  );
+  if (outcome !== 'opened') throw new Error(`the display did not open: ${outcome}`);
+  let handles = [];
+  await waitFor(async () => (handles = await session.windowHandles()).length === 2, 'the display window');
+  const displayHandle = handles.find((handle) => handle !== mainHandle);
+  await session.switchToWindow(displayHandle);
+  await session.waitUntil(`return !!document.getElementById('presenter-display-root')`, 'the display page');
+  return displayHandle;
+}
+
+async function measureDeck(session, handles, { name, load, slideCount }) {
+  const { main, display } = handles;
+  await session.switchToWindow(display);
+  await session.execute(WATCH_FOR_TEXT, [slideText(0)]);
+  await session.switchToWindow(main);
+  await session.execute(COUNT_POSTED_BYTES);
+  await session.execute(load);
+  const loadBytes = (await session.execute('return window.__posted.slice()')).reduce((a, b) => a + b, 0);
+  await session.switchToWindow(display);
+  await session.waitUntil('return window.__bench.shownAt !== null', `${name}: the first slide`, [], 60000);
+
+  const latencies = [];
+  const stepBytes = [];
+  for (const { index, operation } of walk(slideCount, STEPS)) {
+    await session.switchToWindow(display);
+    await session.execute(WATCH_FOR_TEXT, [slideText(index)]);
+    await session.switchToWindow(main);
+    const sentAt = await session.execute(
+      `window.__posted.length = 0; const t = performance.timeOrigin + performance.now(); ${STORE}.${operation}(); return t;`,
+    );
+    stepBytes.push((await session.execute('return window.__posted.slice()')).reduce((a, b) => a + b, 0));
+    await session.switchToWindow(display);
+    await session.waitUntil('return window.__bench.shownAt !== null', `${name}: slide ${index}`);
+    latencies.push((await session.execute('return window.__bench.shownAt')) - sentAt);
+  }
+  const round = (value) => value.toFixed(1);
+  console.log(
+    `${name}: next -> new slide in the display's DOM p50 ${round(percentile(latencies, 50))} ms, ` +
+      `p95 ${round(percentile(latencies, 95))} ms over ${STEPS} steps (fade ${FADE_MS} ms)`,
+  );
+  console.log(
+    `${name}: bytes posted per step max ${Math.max(...stepBytes)}, mean ${round(stepBytes.reduce((a, b) => a + b, 0) / stepBytes.length)}; ` +
+      `the load posted ${loadBytes} bytes once`,
+  );
+}
+
+const screen = await startTwoMonitorDisplay();
+let driver;
+let session;
+try {
+  driver = await startDriver(screen.display, {
+    XDG_DATA_HOME: temporaryDataHome(),
+    NO_AT_BRIDGE: '1',
+    ...(await unreachableServiceEnvironment()),
+  });
+  session = await Session.launch(driver.base, binary);
+  await session.waitUntil(`return document.readyState === 'complete' && !!(${STORE})`, 'the presenter store');
+  const main = await session.windowHandle();
+  const display = await openDisplay(session, main);
+  const handles = { main, display };
+
+  await measureDeck(session, handles, {
+    name: '(a) 200 verse slides',
+    load: `${STORE}.loadSlides(${JSON.stringify(verseDeck(200))})`,
+    slideCount: 200,
+  });
+
+  await session.switchToWindow(main);
+  const photoBytes = await session.execute(PHOTO_DECK, [40]);
+  if (typeof photoBytes !== 'number') throw new Error(`the photo deck could not be made: ${photoBytes}`);
+  console.log(`(b) photo deck: 40 photos of 1920 x 1080, ${(photoBytes / 1e6).toFixed(1)} MB as data addresses`);
+  await measureDeck(session, handles, {
+    name: '(b) 40 photo slides',
+    load: `${STORE}.loadSlides(window.__photoDeck)`,
+    slideCount: 40,
+  });
+} finally {
+  await session?.close();
+  driver?.stop();
+  await screen.stop();
+}
