@@ -1,7 +1,7 @@
 // The display link in the real app: the binary on two monitors (Xorg with the dummy driver and
 // openbox, as the two-monitor tests run it), the display window full screen on the second one.
-// Measures the operator's `next` (or `prev`, walking back along a short deck) to the new slide's
-// text in the display's DOM, over 200 steps, for (a) 200 verse slides and (b) a 40-slide notation
+// Measures the operator's `next` (or `prev`, walking back along a short deck) to its message in the
+// display window and to the new slide's text in the display's DOM, over 200 steps, for (a) 200 verse slides and (b) a 40-slide notation
 // deck with a 1920 x 1080 photo behind every slide; and the bytes the operator posts per step.
 // Both windows read one clock, performance.timeOrigin + performance.now(). Needs root (Xorg).
 // Prints figures; never fails on a slow machine.
@@ -34,10 +34,20 @@ const COUNT_POSTED_BYTES = `
   }
   window.__posted.length = 0;`;
 
-// Display page: notes when the text it waits for appears.
+// Display page: notes when the operator's message for the wanted slide arrives, and when its text
+// appears.
 const WATCH_FOR_TEXT = `
   const root = document.getElementById('presenter-display-root');
-  window.__bench = { wanted: arguments[0], shownAt: null };
+  window.__bench = { wanted: arguments[0], index: arguments[1], arrivedAt: null, shownAt: null };
+  if (!window.__benchChannel) {
+    window.__benchChannel = new BroadcastChannel('kovalin:presenter-display');
+    window.__benchChannel.onmessage = ({ data }) => {
+      const bench = window.__bench;
+      if (bench.arrivedAt === null && data?.currentIndex === bench.index) {
+        bench.arrivedAt = performance.timeOrigin + performance.now();
+      }
+    };
+  }
   window.__benchObserver?.disconnect();
   const check = () => {
     const bench = window.__bench;
@@ -117,7 +127,7 @@ async function openDisplay(session, mainHandle) {
 async function measureDeck(session, handles, { name, load, slideCount }) {
   const { main, display } = handles;
   await session.switchToWindow(display);
-  await session.execute(WATCH_FOR_TEXT, [slideText(0)]);
+  await session.execute(WATCH_FOR_TEXT, [slideText(0), 0]);
   await session.switchToWindow(main);
   await session.execute(COUNT_POSTED_BYTES);
   await session.execute(load);
@@ -125,11 +135,12 @@ async function measureDeck(session, handles, { name, load, slideCount }) {
   await session.switchToWindow(display);
   await session.waitUntil('return window.__bench.shownAt !== null', `${name}: the first slide`, [], 60000);
 
+  const toMessage = [];
   const latencies = [];
   const stepBytes = [];
   for (const { index, operation } of walk(slideCount, STEPS)) {
     await session.switchToWindow(display);
-    await session.execute(WATCH_FOR_TEXT, [slideText(index)]);
+    await session.execute(WATCH_FOR_TEXT, [slideText(index), index]);
     await session.switchToWindow(main);
     const sentAt = await session.execute(
       `window.__posted.length = 0; const t = performance.timeOrigin + performance.now(); ${STORE}.${operation}(); return t;`,
@@ -137,13 +148,14 @@ async function measureDeck(session, handles, { name, load, slideCount }) {
     stepBytes.push((await session.execute('return window.__posted.slice()')).reduce((a, b) => a + b, 0));
     await session.switchToWindow(display);
     await session.waitUntil('return window.__bench.shownAt !== null', `${name}: slide ${index}`);
-    latencies.push((await session.execute('return window.__bench.shownAt')) - sentAt);
+    const { arrivedAt, shownAt } = await session.execute('return window.__bench');
+    toMessage.push(arrivedAt - sentAt);
+    latencies.push(shownAt - sentAt);
   }
   const round = (value) => value.toFixed(1);
-  console.log(
-    `${name}: next -> new slide in the display's DOM p50 ${round(percentile(latencies, 50))} ms, ` +
-      `p95 ${round(percentile(latencies, 95))} ms over ${STEPS} steps (fade ${FADE_MS} ms)`,
-  );
+  const spread = (values) => `p50 ${round(percentile(values, 50))} ms, p95 ${round(percentile(values, 95))} ms`;
+  console.log(`${name}: next -> its message in the display ${spread(toMessage)} over ${STEPS} steps`);
+  console.log(`${name}: next -> new slide in the display's DOM ${spread(latencies)} (fade ${FADE_MS} ms)`);
   console.log(
     `${name}: bytes posted per step max ${Math.max(...stepBytes)}, mean ${round(stepBytes.reduce((a, b) => a + b, 0) / stepBytes.length)}; ` +
       `the load posted ${loadBytes} bytes once`,
