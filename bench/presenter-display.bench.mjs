@@ -53,10 +53,20 @@ const WATCH_FOR_TEXT = `
     const bench = window.__bench;
     if (bench.shownAt === null && (root.textContent ?? '').includes(bench.wanted)) {
       bench.shownAt = performance.timeOrigin + performance.now();
+      bench.onShown?.();
     }
   };
   window.__benchObserver = new MutationObserver(check);
   window.__benchObserver.observe(root, { childList: true, subtree: true, characterData: true });`;
+
+// Display page: answers once the wanted text is shown, without polling the page meanwhile (a poll
+// would take the display's main thread from the fade it measures).
+const WHEN_SHOWN = `
+  const done = arguments[0];
+  const bench = window.__bench;
+  const answer = () => done({ arrivedAt: bench.arrivedAt, shownAt: bench.shownAt });
+  if (bench.shownAt !== null) answer();
+  else bench.onShown = answer;`;
 
 const verseDeck = (count) =>
   Array.from({ length: count }, (_, index) => ({
@@ -133,7 +143,7 @@ async function measureDeck(session, handles, { name, load, slideCount }) {
   await session.execute(load);
   const loadBytes = (await session.execute('return window.__posted.slice()')).reduce((a, b) => a + b, 0);
   await session.switchToWindow(display);
-  await session.waitUntil('return window.__bench.shownAt !== null', `${name}: the first slide`, [], 60000);
+  await session.executeAsync(WHEN_SHOWN);
 
   const toMessage = [];
   const latencies = [];
@@ -147,8 +157,7 @@ async function measureDeck(session, handles, { name, load, slideCount }) {
     );
     stepBytes.push((await session.execute('return window.__posted.slice()')).reduce((a, b) => a + b, 0));
     await session.switchToWindow(display);
-    await session.waitUntil('return window.__bench.shownAt !== null', `${name}: slide ${index}`);
-    const { arrivedAt, shownAt } = await session.execute('return window.__bench');
+    const { arrivedAt, shownAt } = await session.executeAsync(WHEN_SHOWN);
     toMessage.push(arrivedAt - sentAt);
     latencies.push(shownAt - sentAt);
   }
