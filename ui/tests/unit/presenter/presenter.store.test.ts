@@ -233,6 +233,21 @@ describe('outside the desktop shell', () => {
   })
 })
 
+/** The display window's copy of the store, showing three verses at `currentIndex`. */
+function mirrorShowing(currentIndex: number) {
+  const mirror = usePresenterStore()
+  mirror.becomeMirror()
+  mirror.applyDisplayState({
+    type: 'state',
+    version: 4,
+    slides: verses(3),
+    currentIndex,
+    isBlanked: false,
+    planId: null,
+  })
+  return mirror
+}
+
 describe("the display's step requests", () => {
   it.each([
     [{ type: 'step', step: 'next' }, 2, false],
@@ -249,16 +264,7 @@ describe("the display's step requests", () => {
   })
 
   it('a mirror neither takes them nor answers ready notices', async () => {
-    const mirror = usePresenterStore()
-    mirror.becomeMirror()
-    mirror.applyDisplayState({
-      type: 'state',
-      version: 4,
-      slides: verses(3),
-      currentIndex: 1,
-      isBlanked: false,
-      planId: null,
-    })
+    const mirror = mirrorShowing(1)
     // The operator's store lives in its own window; its answer marks the messages as read.
     const operatorPinia = createPinia()
     const operator = usePresenterStore(operatorPinia)
@@ -278,16 +284,7 @@ describe("the display's step requests", () => {
   })
 
   it('the mirror follows a step on the slides it holds', () => {
-    const mirror = usePresenterStore()
-    mirror.becomeMirror()
-    mirror.applyDisplayState({
-      type: 'state',
-      version: 4,
-      slides: verses(3),
-      currentIndex: 0,
-      isBlanked: false,
-      planId: null,
-    })
+    const mirror = mirrorShowing(0)
     mirror.applyDisplayStep({ currentIndex: 2, isBlanked: true })
     expect(mirror.session).toMatchObject({ slides: verses(3), currentIndex: 2 })
     expect(mirror.isBlanked).toBe(true)

@@ -52,6 +52,18 @@ async function loadStore() {
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0))
 const CLOSED = 'kovalin:presenter-display-closed'
 
+/**
+ * A replaced display left the presentation (cleared on close) as it was; the next closed event,
+ * the window manager closing the new window, ends the display and clears it.
+ */
+function expectOpenUntilTheNextClose(presenter: Awaited<ReturnType<typeof loadStore>>) {
+  expect(presenter.session.displayWindowOpen).toBe(true)
+  expect(presenter.session.slides).toHaveLength(2)
+  host.send(CLOSED, { type: 'closed' })
+  expect(presenter.session.displayWindowOpen).toBe(false)
+  expect(presenter.session.slides).toEqual([])
+}
+
 beforeEach(removeFakeHost)
 
 afterEach(() => {
@@ -140,13 +152,7 @@ describe('the display window inside the desktop shell', () => {
     host.send(CLOSED, { type: 'closed' })
     reopening.release({ ok: true, value: null })
     await reopened
-    expect(presenter.session.displayWindowOpen).toBe(true)
-    expect(presenter.session.slides).toHaveLength(2)
-
-    // Later the window manager closes the new window.
-    host.send(CLOSED, { type: 'closed' })
-    expect(presenter.session.displayWindowOpen).toBe(false)
-    expect(presenter.session.slides).toEqual([])
+    expectOpenUntilTheNextClose(presenter)
   })
 
   it('two opens in quick succession: the second one’s replacing the first ends nothing', async () => {
@@ -166,11 +172,7 @@ describe('the display window inside the desktop shell', () => {
     host.send(CLOSED, { type: 'closed' })
     second.release({ ok: true, value: null })
     await openingSecond
-    expect(presenter.session.displayWindowOpen).toBe(true)
-    expect(presenter.session.slides).toHaveLength(2)
-
-    host.send(CLOSED, { type: 'closed' })
-    expect(presenter.session.displayWindowOpen).toBe(false)
+    expectOpenUntilTheNextClose(presenter)
   })
 
   it('a failed close keeps listening; a successful one ends the display', async () => {
