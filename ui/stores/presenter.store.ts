@@ -22,6 +22,7 @@ import {
   watchMinimised,
 } from './presenterHost'
 import { openOperatorLink, type OperatorLink } from './presenterLink'
+import { ActionFailure } from '@/utils/actionFailure'
 
 export type { PresenterDisplayState, PresenterSlide } from '@/utils/presenterSlides'
 
@@ -253,6 +254,12 @@ export const usePresenterStore = defineStore('presenter', () => {
     handleDisplayClosed()
   }
 
+  /** The host says why a window operation failed; its text is what the operator reads. */
+  function windowFailure(cause: unknown, fallback: string): ActionFailure {
+    const text = cause instanceof Error && cause.message ? cause.message : fallback
+    return new ActionFailure(text, cause)
+  }
+
   async function openWindowInShell(monitorIndex: number): Promise<void> {
     // The host announces the end of the display this open replaces while the open runs: that
     // window is not the one being opened, so nobody listens until the latest open has answered.
@@ -262,7 +269,7 @@ export const usePresenterStore = defineStore('presenter', () => {
       await openPresenterWindow(monitorIndex)
     } catch (error) {
       if (open === latestOpen) await endFailedOpen()
-      throw error
+      throw windowFailure(error, 'The display window could not be opened.')
     }
     if (open !== latestOpen) return
     listenForClosed()
@@ -281,7 +288,11 @@ export const usePresenterStore = defineStore('presenter', () => {
   async function closeDisplayWindow(): Promise<void> {
     stopMinimiseWatch()
     // A window the host cannot close is still open: its closed event must still be heard.
-    if (isDesktopShell && session.displayWindowOpen) await closePresenterWindow()
+    if (isDesktopShell && session.displayWindowOpen) {
+      await closePresenterWindow().catch((error: unknown) => {
+        throw windowFailure(error, 'The display window could not be closed.')
+      })
+    }
     handleDisplayClosed()
   }
 

@@ -110,6 +110,21 @@ describe('the display window inside the desktop shell', () => {
   })
 
   it.each([
+    ['open', 'Presenter window URL is not allowed.'],
+    ['close', 'Main window not found'],
+  ] as const)('a refused %s rejects with the host’s text for the operator', async (step, text) => {
+    const presenter = await loadStore()
+    if (step === 'close') await presenter.openDisplayWindow(0)
+    host.answer = () => ({ ok: false, error: text })
+    const attempt =
+      step === 'open' ? presenter.openDisplayWindow(0) : presenter.closeDisplayWindow()
+    const failure = await attempt.catch((error: unknown) => error)
+    // The store was loaded afresh, so its failure type comes from that same load.
+    const { failureText } = await import('@/utils/actionFailure')
+    expect(failureText(failure)).toBe(text)
+  })
+
+  it.each([
     ['replacing an open display', true],
     ['opening the first display', false],
   ])('a failed open while %s leaves no display behind', async (_, replacing) => {
