@@ -4,42 +4,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "update/executable_directory_fixture.hpp"
 
 namespace kovalin::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-class InstallerTest : public ::testing::Test {
+class InstallerTest : public ExecutableDirectoryTest {
 protected:
-    void SetUp() override {
-        directory_ = fs::temp_directory_path() / ("kovalin-installer-" + std::to_string(::getpid()) + "-" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(directory_);
-        executable_ = directory_ / "kovalin";
-        write_file(executable_, "old executable");
-    }
-    void TearDown() override { fs::remove_all(directory_); }
+    InstallerTest() : ExecutableDirectoryTest("installer", "old executable") {}
 
-    static void write_file(const fs::path& path, std::string_view text) { std::ofstream(path) << text; }
-    static std::string read_file(const fs::path& path) {
-        std::ifstream file(path);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-    [[nodiscard]] std::vector<std::string> directory_names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory_)) names.push_back(entry.path().filename());
-        std::ranges::sort(names);
-        return names;
-    }
     static std::span<const unsigned char> bytes(std::string_view text) {
         return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
     }
-
-    fs::path directory_;
-    fs::path executable_;
 };
 
 TEST_F(InstallerTest, InstallRenamesTheStagedFileOverTheExecutableAsAnExecutable) {

@@ -4,46 +4,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+
+#include "update/executable_directory_fixture.hpp"
 
 namespace kovalin::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RollbackTest : public ::testing::Test {
+class RollbackTest : public ExecutableDirectoryTest {
 protected:
-    void SetUp() override {
-        directory_ = fs::temp_directory_path() / ("kovalin-rollback-" + std::to_string(::getpid()) + "-" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(directory_);
-        executable_ = directory_ / "kovalin";
-        write_file(executable_, "version 0.1.12");
-    }
-    void TearDown() override { fs::remove_all(directory_); }
+    RollbackTest() : ExecutableDirectoryTest("rollback", "version 0.1.12") {}
 
-    static void write_file(const fs::path& path, std::string_view text) { std::ofstream(path) << text; }
-    static std::string read_file(const fs::path& path) {
-        std::ifstream file(path);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-    [[nodiscard]] std::vector<std::string> directory_names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory_)) names.push_back(entry.path().filename());
-        std::ranges::sort(names);
-        return names;
-    }
     // The update renamed over the executable, as the installer does.
     void install_update() const {
         write_file(directory_ / "staged", "version 0.1.13");
         fs::rename(directory_ / "staged", executable_);
     }
-
-    fs::path directory_;
-    fs::path executable_;
 };
 
 TEST_F(RollbackTest, AHealthyUpdateDropsThePreviousExecutable) {

@@ -1,14 +1,8 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { beforeAll, describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { startHarness, type E2eHarness } from './harness'
-import {
-  newAccount,
-  pointUiAt,
-  startAccountService,
-  type AccountService,
-  type TestAccount,
-} from './accountService'
+import { newAccount, pointUiAt, type TestAccount } from './accountService'
 import { expectLanding, openScreen, signIn } from './screens'
+import { useTestBedWithAdmin } from './testBed'
 import { RELEASE_VERSION } from '../../utils/releaseVersion'
 
 const ADMIN: TestAccount = {
@@ -17,22 +11,7 @@ const ADMIN: TestAccount = {
   displayName: 'Administrator',
 }
 
-let harness: E2eHarness
-let service: AccountService
-
-beforeAll(async () => {
-  ;[harness, service] = await Promise.all([
-    startHarness(),
-    startAccountService({
-      KOVALIN_ADMIN_EMAIL: ADMIN.email,
-      KOVALIN_ADMIN_PASSWORD: ADMIN.password,
-    }),
-  ])
-})
-
-afterAll(async () => {
-  await Promise.all([harness?.close(), service?.close()])
-})
+const bed = useTestBedWithAdmin(ADMIN)
 
 interface ApiSession {
   accessToken: string
@@ -46,7 +25,7 @@ async function api(
   path: string,
   { token, body }: { token?: string; body?: unknown } = {},
 ): Promise<{ status: number; body: unknown }> {
-  const response = await fetch(`${service.baseUrl}${path}`, {
+  const response = await fetch(`${bed.service.baseUrl}${path}`, {
     method,
     headers: {
       ...(body === undefined ? {} : { 'content-type': 'application/json' }),
@@ -72,7 +51,7 @@ async function refreshStatus(refreshToken: string): Promise<number> {
 
 /** Signs in through the sign-in screen and lands on `hash`. */
 async function openSignedIn(account: TestAccount, hash: string) {
-  const opened = await openScreen(harness, service, `#/login?redirect=${hash.slice(1)}`)
+  const opened = await openScreen(bed.harness, bed.service, `#/login?redirect=${hash.slice(1)}`)
   await signIn(opened.page, account)
   await expectLanding(opened.page, hash)
   return opened
@@ -94,7 +73,7 @@ async function fillPasswordForm(page: Page, current: string, next: string) {
 describe('settings against the account service', () => {
   it('saves a trimmed display name, which the sidebar chip and the service then show', async () => {
     const account = newAccount()
-    await service.register(account)
+    await bed.service.register(account)
     const { page, context, pageErrors } = await openSignedIn(account, '#/settings')
     await page.getByLabel('Display name').fill('   Ruth of Moab  ')
     await page.getByRole('button', { name: 'Save changes' }).click()
@@ -108,7 +87,7 @@ describe('settings against the account service', () => {
 
   it("shows the service's reason for a wrong current password and keeps what was typed", async () => {
     const account = newAccount()
-    await service.register(account)
+    await bed.service.register(account)
     const { page, context } = await openSecurity(account)
     await fillPasswordForm(page, 'Not-the-password-1', 'Gleaning2027')
     await expect
@@ -122,7 +101,7 @@ describe('settings against the account service', () => {
 
   it("a valid change lands on sign-in with a notice, and another device's sign-in is ended", async () => {
     const account = newAccount()
-    await service.register(account)
+    await bed.service.register(account)
     const otherDevice = (await apiSignIn(account)).session
     const { page, context } = await openSecurity(account)
     await fillPasswordForm(page, account.password, 'Gleaning2027')
@@ -138,7 +117,7 @@ describe('settings against the account service', () => {
 
   it('"Sign out everywhere" ends another device\'s sessions, renewals included', async () => {
     const account = newAccount()
-    await service.register(account)
+    await bed.service.register(account)
     const otherDevice = (await apiSignIn(account)).session
     const { page, context } = await openSecurity(account)
     await page.getByRole('button', { name: 'Sign out', exact: true }).click()
@@ -158,7 +137,7 @@ describe('administration against the account service', () => {
   beforeAll(async () => {
     for (let index = 1; index <= 51; index++) {
       const account = newAccount(`${SEEDED} ${String(index).padStart(2, '0')}`)
-      await service.register(account)
+      await bed.service.register(account)
       seeded.push(account)
     }
   }, 120000)
@@ -275,15 +254,15 @@ describe('administration against the account service', () => {
 describe('download page', () => {
   it('opens without touching the session and links the one release version safely', async () => {
     // Listening from the context's start: a restore would be the page's very first request.
-    const context = await harness.browser.newContext()
+    const context = await bed.harness.browser.newContext()
     await context.addInitScript(() => window.localStorage.setItem('kovalin:session', '1'))
-    await pointUiAt(context, service)
+    await pointUiAt(context, bed.service)
     const serviceRequests: string[] = []
     context.on('request', (request) => {
-      if (request.url().startsWith(service.baseUrl)) serviceRequests.push(request.url())
+      if (request.url().startsWith(bed.service.baseUrl)) serviceRequests.push(request.url())
     })
     const page = await context.newPage()
-    await page.goto(`${harness.baseUrl}/index.html#/download/desktop`)
+    await page.goto(`${bed.harness.baseUrl}/index.html#/download/desktop`)
     await page.getByRole('heading', { name: 'Kovalin Desktop' }).waitFor()
     await page.getByText(`Beta — version ${RELEASE_VERSION}`).waitFor()
     const installers = await page

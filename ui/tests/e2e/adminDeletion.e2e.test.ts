@@ -1,12 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import { startHarness, type E2eHarness } from './harness'
-import {
-  newAccount,
-  startAccountService,
-  type AccountService,
-  type TestAccount,
-} from './accountService'
+import { describe, expect, it } from 'vitest'
+import { newAccount, type TestAccount } from './accountService'
 import { expectLanding, openScreen, signIn } from './screens'
+import { useTestBedWithAdmin } from './testBed'
 
 const ADMIN: TestAccount = {
   email: 'overseer@example.org',
@@ -14,25 +9,10 @@ const ADMIN: TestAccount = {
   displayName: 'Administrator',
 }
 
-let harness: E2eHarness
-let service: AccountService
-
-beforeAll(async () => {
-  ;[harness, service] = await Promise.all([
-    startHarness(),
-    startAccountService({
-      KOVALIN_ADMIN_EMAIL: ADMIN.email,
-      KOVALIN_ADMIN_PASSWORD: ADMIN.password,
-    }),
-  ])
-})
-
-afterAll(async () => {
-  await Promise.all([harness?.close(), service?.close()])
-})
+const bed = useTestBedWithAdmin(ADMIN)
 
 async function api(path: string, token: string, body?: unknown): Promise<unknown> {
-  const response = await fetch(`${service.baseUrl}${path}`, {
+  const response = await fetch(`${bed.service.baseUrl}${path}`, {
     method: 'POST',
     headers: { 'content-type': 'application/json', authorization: `Bearer ${token}` },
     body: body === undefined ? undefined : JSON.stringify(body),
@@ -59,17 +39,17 @@ async function planJoinedBy(owner: string, title: string, members: string[]): Pr
 describe('deleting an account from administration', () => {
   it('states how many plans go and how many other members lose their progress', async () => {
     const planner = newAccount('Planning Elder')
-    const plannerToken = await service.register(planner)
+    const plannerToken = await bed.service.register(planner)
     const [ruth, boaz] = await Promise.all([
-      service.register(newAccount('Ruth Reader')),
-      service.register(newAccount('Boaz Reader')),
+      bed.service.register(newAccount('Ruth Reader')),
+      bed.service.register(newAccount('Boaz Reader')),
     ])
     await planJoinedBy(plannerToken, 'Gleaning', [ruth])
     await planJoinedBy(plannerToken, 'Harvest', [ruth, boaz])
 
     const { page, context, pageErrors } = await openScreen(
-      harness,
-      service,
+      bed.harness,
+      bed.service,
       '#/login?redirect=/admin',
     )
     await signIn(page, ADMIN)

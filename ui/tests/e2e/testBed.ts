@@ -12,9 +12,24 @@ export interface TestBed {
  * registered before the first test; both are closed after the last.
  */
 export function useTestBed(...accounts: TestAccount[]): TestBed {
+  return sharedTestBed({}, accounts)
+}
+
+/** As `useTestBed`, with a service that creates `admin` as its administrator when it starts. */
+export function useTestBedWithAdmin(admin: TestAccount): TestBed {
+  return sharedTestBed(
+    { KOVALIN_ADMIN_EMAIL: admin.email, KOVALIN_ADMIN_PASSWORD: admin.password },
+    [],
+  )
+}
+
+function sharedTestBed(serviceEnv: Record<string, string>, accounts: TestAccount[]): TestBed {
   const bed = {} as TestBed
   beforeAll(async () => {
-    ;[bed.harness, bed.service] = await Promise.all([startHarness(), startAccountService()])
+    ;[bed.harness, bed.service] = await Promise.all([
+      startHarness(),
+      startAccountService(serviceEnv),
+    ])
     await Promise.all(accounts.map((account) => bed.service.register(account)))
   })
   afterAll(async () => {

@@ -24,6 +24,8 @@ export interface StoresAgainstService {
   signedInStore<Store>(load: () => Promise<Store>): Promise<Store>
   /** Holds the next requests to that route at the current proxy until released. */
   hold(method: string, path: string): HeldRequest
+  /** Answers the next request to that route at the current proxy with a 500 carrying `body`. */
+  refuseOnce(method: string, path: string, body?: unknown): void
 }
 
 /**
@@ -97,6 +99,20 @@ export function useStoresAgainstService(emailPrefix: string): StoresAgainstServi
     return { arrived, release }
   }
 
+  function refuseOnce(
+    method: string,
+    path: string,
+    body: unknown = { title: 'Internal Server Error' },
+  ) {
+    const forward = forwardTo(running().baseUrl)
+    let refused = false
+    current().route(method, path, (request) => {
+      if (refused) return forward(request)
+      refused = true
+      return { status: 500, body }
+    })
+  }
+
   return {
     get service() {
       return running()
@@ -107,5 +123,6 @@ export function useStoresAgainstService(emailPrefix: string): StoresAgainstServi
     register,
     signedInStore,
     hold,
+    refuseOnce,
   }
 }

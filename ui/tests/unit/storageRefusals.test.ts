@@ -1,8 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { defineComponent } from 'vue'
-import { createMemoryHistory, createRouter } from 'vue-router'
-import { Blank } from './support/blankScreen'
+import { blankRouterAt } from './support/blankScreen'
 
 // A full local storage, as the browser answers it: every write throws QuotaExceededError.
 function fillStorage() {
@@ -79,14 +78,7 @@ describe('the notice of a refused write', () => {
       ])
     const pinia = createPinia()
     setActivePinia(pinia)
-    const router = createRouter({
-      history: createMemoryHistory(),
-      routes: [
-        { path: '/', name: 'dashboard', component: Blank },
-        { path: '/settings', name: 'settings', component: Blank },
-      ],
-    })
-    await router.push('/')
+    const router = await blankRouterAt('/', { dashboard: '/', settings: '/settings' })
     const Shell = defineComponent(() => {
       useStorageWriteNotice()
       return () => null

@@ -1,9 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { getActivePinia } from 'pinia'
-import { createMemoryHistory, createRouter } from 'vue-router'
-import { Blank } from '../support/blankScreen'
-import { forwardTo } from '../support/loopbackServer'
+import { blankRouterAt } from '../support/blankScreen'
 import { useStoresAgainstService } from '../../support/storesAgainstService'
 
 // The Notations screen's verse-notes panel against the real account service: a failed note
@@ -18,6 +16,8 @@ afterEach(() => {
 })
 
 const NOTES = ['Loved the world', 'Born again']
+// A failure the service gives no reason for, so the panel's own wording is what shows.
+const NO_REASON = {}
 
 /** The notes of a fresh account, shown in the Notations screen's verse-notes tab. */
 async function notesPanel() {
@@ -27,14 +27,7 @@ async function notesPanel() {
   for (const content of NOTES) {
     await notes.create({ verseRef: 'JHN.3.16', content, tags: [], isShared: false })
   }
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/notes', name: 'notes', component: Blank },
-      { path: '/community', name: 'community', component: Blank },
-    ],
-  })
-  await router.push('/notes')
+  const router = await blankRouterAt('/notes', { notes: '/notes', community: '/community' })
   const { default: NotesView } = await import('@/views/NotesView.vue')
   wrapper = mount(NotesView, {
     global: { plugins: [getActivePinia()!, router] },
@@ -55,22 +48,12 @@ const shownNotes = (screen: VueWrapper) =>
     .findAll('.note-card__content')
     .map((item) => item.text())
 
-const refuseOnce = (method: string, path: string) => {
-  let refused = false
-  const forward = forwardTo(backend.service.baseUrl)
-  backend.proxy.route(method, path, (request) => {
-    if (refused) return forward(request)
-    refused = true
-    return { status: 500, body: {} }
-  })
-}
-
 describe('the verse-notes panel', () => {
   it('keeps the list after a failed delete and tells of it beside the action', async () => {
     const { screen, notes, toasts } = await notesPanel()
     expect(shownNotes(screen)).toEqual([...NOTES].reverse())
     const doomed = notes.notes[0]!
-    refuseOnce('DELETE', `/api/notes/${doomed.id}`)
+    backend.refuseOnce('DELETE', `/api/notes/${doomed.id}`, NO_REASON)
 
     await panel(screen).get('button[aria-label="Delete note"]').trigger('click')
     const confirm = document.body.querySelectorAll<HTMLButtonElement>('button')
@@ -86,7 +69,7 @@ describe('the verse-notes panel', () => {
 
   it('shows a failed load in place of the list, and Try again loads it', async () => {
     const { screen, notes } = await notesPanel()
-    refuseOnce('GET', '/api/notes')
+    backend.refuseOnce('GET', '/api/notes', NO_REASON)
     await notes.fetchMyNotes(true)
     await flushPromises()
     const failure = panel(screen).get('[role="alert"]')

@@ -1,8 +1,6 @@
-import { afterEach, describe, expect, it, vi } from 'vitest'
-import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
-import { getActivePinia } from 'pinia'
-import { createMemoryHistory, createRouter } from 'vue-router'
-import { Blank } from '../support/blankScreen'
+import { afterEach, describe, expect, it } from 'vitest'
+import type { VueWrapper } from '@vue/test-utils'
+import { mountPlansList } from './plansList'
 import { useStoresAgainstService } from '../../support/storesAgainstService'
 
 const backend = useStoresAgainstService('plans-view')
@@ -19,18 +17,7 @@ async function plansScreen(titles: string[]) {
     (await import('@/stores/plans.store')).usePlansStore(),
   )
   for (const title of titles) await plans.create({ title, description: null, isPublic: false })
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/plans', name: 'plans', component: Blank },
-      { path: '/plans/:id', name: 'plan-detail', component: Blank },
-    ],
-  })
-  await router.push('/plans')
-  const { default: PlansView } = await import('@/views/PlansView.vue')
-  wrapper = mount(PlansView, { global: { plugins: [getActivePinia()!, router] } })
-  await vi.waitFor(() => expect(plans.isLoading).toBe(false))
-  await flushPromises()
+  wrapper = await mountPlansList(plans)
   return wrapper
 }
 

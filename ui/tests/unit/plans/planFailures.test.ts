@@ -1,9 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
-import { getActivePinia } from 'pinia'
-import { createMemoryHistory, createRouter } from 'vue-router'
-import { Blank } from '../support/blankScreen'
-import { forwardTo } from '../support/loopbackServer'
+import type { VueWrapper } from '@vue/test-utils'
+import { mountPlansList } from './plansList'
 import { useStoresAgainstService } from '../../support/storesAgainstService'
 
 // The plans screens against the real account service: a failure is shown where it happened,
@@ -24,34 +21,13 @@ async function signedIn() {
   )
   await plans.create({ title: 'Gospels in 30 days', description: null, isPublic: false })
   async function mountList() {
-    const router = createRouter({
-      history: createMemoryHistory(),
-      routes: [
-        { path: '/plans', name: 'plans', component: Blank },
-        { path: '/plans/:id', name: 'plan-detail', component: Blank },
-      ],
-    })
-    await router.push('/plans')
-    const { default: PlansView } = await import('@/views/PlansView.vue')
-    wrapper = mount(PlansView, { global: { plugins: [getActivePinia()!, router] } })
-    await vi.waitFor(() => expect(plans.isLoading).toBe(false))
-    await flushPromises()
+    wrapper = await mountPlansList(plans)
     return wrapper
   }
   return { plans, mountList }
 }
 
 const alerts = (screen: VueWrapper) => screen.findAll('[role="alert"]').map((item) => item.text())
-
-const refuseOnce = (method: string, path: string) => {
-  let refused = false
-  const forward = forwardTo(backend.service.baseUrl)
-  backend.proxy.route(method, path, (request) => {
-    if (refused) return forward(request)
-    refused = true
-    return { status: 500, body: { title: 'Internal Server Error' } }
-  })
-}
 
 describe('the plans list after a failure elsewhere', () => {
   it.each([
@@ -61,7 +37,7 @@ describe('the plans list after a failure elsewhere', () => {
     const { plans, mountList } = await signedIn()
     await plans.fetchMyPlans()
     const id = missingId ?? plans.plans[0]!.id
-    if (missingId === null) refuseOnce('GET', `/api/plans/${id}`)
+    if (missingId === null) backend.refuseOnce('GET', `/api/plans/${id}`)
     await plans.fetchPlan(id)
     expect(plans.planError).not.toBeNull()
 
@@ -72,7 +48,7 @@ describe('the plans list after a failure elsewhere', () => {
 
   it('shows a failed list load in its place, and Try again loads it', async () => {
     const { mountList } = await signedIn()
-    refuseOnce('GET', '/api/plans')
+    backend.refuseOnce('GET', '/api/plans')
     const screen = await mountList()
     expect(alerts(screen)).toEqual([expect.stringContaining('Failed to load reading plans.')])
     expect(screen.text()).not.toContain('Gospels in 30 days')

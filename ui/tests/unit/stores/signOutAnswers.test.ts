@@ -14,9 +14,8 @@ interface Case {
   signIn: () => Promise<unknown>
   held: [method: string, path: string]
   begin: (store: unknown) => Promise<unknown>
-  /** What the store shows once the late answer has come: nothing of the previous user. */
-  shown: (store: unknown) => unknown[]
-  nothing: unknown[]
+  /** The store's fields once the late answer has come, holding nothing of the previous user. */
+  nothing: Record<string, unknown>
 }
 
 const communityStore = async () => {
@@ -57,11 +56,7 @@ const CASES: [string, Case][] = [
       signIn: communityStore,
       held: ['GET', '/api/community'],
       begin: (store) => (store as CommunityStore).fetchFeed('mine', true),
-      shown: (store) => {
-        const { minePosts, everyonePosts, isLoading, error } = store as CommunityStore
-        return [minePosts, everyonePosts, isLoading, error]
-      },
-      nothing: [[], [], false, null],
+      nothing: { minePosts: [], everyonePosts: [], isLoading: false, error: null },
     },
   ],
   [
@@ -70,11 +65,7 @@ const CASES: [string, Case][] = [
       signIn: notesStore,
       held: ['GET', '/api/notes'],
       begin: (store) => (store as NotesStore).fetchMyNotes(true),
-      shown: (store) => {
-        const { notes, isLoading, error } = store as NotesStore
-        return [notes, isLoading, error]
-      },
-      nothing: [[], false, null],
+      nothing: { notes: [], isLoading: false, error: null },
     },
   ],
   [
@@ -83,11 +74,7 @@ const CASES: [string, Case][] = [
       signIn: notesStore,
       held: ['POST', '/api/notes'],
       begin: (store) => (store as NotesStore).create(NOTE),
-      shown: (store) => {
-        const { notes, isSaving, error } = store as NotesStore
-        return [notes, isSaving, error]
-      },
-      nothing: [[], false, null],
+      nothing: { notes: [], isSaving: false, error: null },
     },
   ],
   [
@@ -96,17 +83,13 @@ const CASES: [string, Case][] = [
       signIn: plansStore,
       held: ['GET', '/api/plans'],
       begin: (store) => (store as PlansStore).fetchMyPlans(true),
-      shown: (store) => {
-        const { plans, activePlan, isLoading, error } = store as PlansStore
-        return [plans, activePlan, isLoading, error]
-      },
-      nothing: [[], null, false, null],
+      nothing: { plans: [], activePlan: null, isLoading: false, error: null },
     },
   ],
 ]
 
 describe('an answer that arrives after sign-out', () => {
-  it.each(CASES)('is dropped by %s', async (_name, { signIn, held, begin, shown, nothing }) => {
+  it.each(CASES)('is dropped by %s', async (_name, { signIn, held, begin, nothing }) => {
     const store = await backend.signedInStore(signIn)
     const request = backend.hold(...held)
     const late = begin(store)
@@ -114,6 +97,8 @@ describe('an answer that arrives after sign-out', () => {
     await signOut()
     request.release()
     await late
-    expect(shown(store)).toEqual(nothing)
+    const state = store as Record<string, unknown>
+    const shown = Object.fromEntries(Object.keys(nothing).map((key) => [key, state[key]]))
+    expect(shown).toEqual(nothing)
   })
 })

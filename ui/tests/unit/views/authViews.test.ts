@@ -1,25 +1,20 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import type { Component } from 'vue'
 import LoginView from '@/views/LoginView.vue'
 import RegisterView from '@/views/RegisterView.vue'
 import { useAuthStore } from '@/stores/auth.store'
-import { Blank } from '../support/blankScreen'
+import { blankRouterAt } from '../support/blankScreen'
 
 async function mountAfterFailure(view: Component, path: string) {
   const pinia = createPinia()
   setActivePinia(pinia)
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/login', name: 'login', component: Blank },
-      { path: '/register', name: 'register', component: Blank },
-      { path: '/', name: 'dashboard', component: Blank },
-    ],
+  const router = await blankRouterAt(path, {
+    login: '/login',
+    register: '/register',
+    dashboard: '/',
   })
-  await router.push(path)
   // What a failed sign-in on the previous screen leaves behind.
   useAuthStore().$patch({ error: 'Invalid email or password.' })
   const wrapper = mount(view, { global: { plugins: [pinia, router] } })

@@ -1,8 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
-import { createMemoryHistory, createRouter } from 'vue-router'
 import { deferred, installScriptedHost, removeScriptedHost, sendOnChannel } from './scriptedHost'
-import { Blank } from '../../support/blankScreen'
+import { blankRouterAt } from '../../support/blankScreen'
 
 const RETURN_ROUTE_KEY = 'kovalin:update-return-route'
 interface InstallCall {
@@ -28,14 +27,7 @@ async function mountButton() {
   vi.resetModules()
   const { createPinia } = await import('pinia')
   const pinia = createPinia()
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
-      { path: '/', name: 'dashboard', component: Blank },
-      { path: '/bible', name: 'bible', component: Blank },
-    ],
-  })
-  await router.push('/bible')
+  const router = await blankRouterAt('/bible', { dashboard: '/', bible: '/bible' })
   const { default: KUpdateButton } = await import('@/components/shell/KUpdateButton.vue')
   const { useKToast } = await import('@/composables/useKToast')
   const { useUpdateStore } = await import('@/stores/update.store')
@@ -177,10 +169,7 @@ describe('update button outside the desktop shell', () => {
     vi.resetModules()
     const { createPinia } = await import('pinia')
     const pinia = createPinia()
-    const router = createRouter({
-      history: createMemoryHistory(),
-      routes: [{ path: '/', name: 'dashboard', component: Blank }],
-    })
+    const router = await blankRouterAt('/', { dashboard: '/' })
     const { default: KUpdateButton } = await import('@/components/shell/KUpdateButton.vue')
     const { useUpdateStore } = await import('@/stores/update.store')
     const wrapper = mount(KUpdateButton, { global: { plugins: [pinia, router] } })
