@@ -2,7 +2,8 @@ import cors from '@fastify/cors';
 import rateLimit from '@fastify/rate-limit';
 import Fastify, { type FastifyInstance } from 'fastify';
 import type { ServiceConfig } from './config.js';
-import { openDatabase, prepareDataDir } from './db/database.js';
+import { prepareDataDir } from './db/database.js';
+import { openDatabase } from './db/open.js';
 import { badRequest } from './http/errors.js';
 import { installErrorHandling } from './http/errors.js';
 import { isAllowedOrigin } from './http/cors.js';
@@ -59,15 +60,18 @@ export async function buildApp(
   config: ServiceConfig,
   options: BuildOptions = {},
 ): Promise<FastifyInstance> {
+  const notify = options.notify ?? toStandardError;
   prepareDataDir(config.dataDir);
   const accessTokens = new AccessTokens(loadJwtSecret(config.jwtSecret, config.dataDir));
   const serviceIdentity = identityKey(config.dataDir);
-  const db = openDatabase(config.dataDir);
+  const db = await openDatabase(config, (error) => {
+    notify(`Kovalin account service: a database connection failed: ${error.message}`);
+  });
   const users = new UserStore(db);
   const sessions = new Sessions(users, accessTokens, new RefreshTokens(db));
   const verses =
     config.bibleDbPath === undefined ? openFixtureBible() : openBibleDatabase(config.bibleDbPath);
-  await ensureFirstAdmin(users, sessions, config.adminSeed, options.notify ?? toStandardError);
+  await ensureFirstAdmin(users, sessions, config.adminSeed, notify);
 
   const app = Fastify({
     logger: { level: options.logLevel ?? 'warn' },
@@ -86,12 +90,12 @@ export async function buildApp(
   await app.register(rateLimit, { global: false, hook: 'preHandler' });
 
   registerHealthRoutes(app, serviceIdentity);
-  registerAuthRoutes(app, users, sessions, {
+  registerAuthRoutes(app, db, sessions, {
     passwordRouteLimit: config.passwordRouteLimit,
-    firstAccountBecomesAdmin: () => firstAccountBecomesAdmin(config, users),
+    firstAccountBecomesAdmin: (accounts) => firstAccountBecomesAdmin(config, accounts),
   });
   registerUserRoutes(app, users, sessions);
-  registerAdminRoutes(app, db, users, sessions);
+  registerAdminRoutes(app, db, sessions);
   registerNoteRoutes(app, db, sessions);
   registerPlanRoutes(app, db, sessions);
   registerCommunityRoutes(app, db, sessions);
@@ -111,22 +115,19 @@ export async function buildApp(
       socket.destroy();
       return;
     }
-    try {
-      hub.upgrade(request, socket, head);
-    } catch (error) {
+    hub.upgrade(request, socket, head).catch((error: unknown) => {
       app.log.error({ err: error }, 'hub upgrade failed');
       socket.destroy();
-    }
+    });
   });
 
   app.addHook('preClose', (done) => {
     hub.shutdown();
     done();
   });
-  app.addHook('onClose', (_instance, done) => {
+  app.addHook('onClose', async () => {
     verses.close();
-    db.close();
-    done();
+    await db.close();
   });
   return app;
 }

@@ -20,6 +20,8 @@ export interface ServiceConfig {
   host: string;
   port: number;
   dataDir: string;
+  /** A PostgreSQL database shared by every service process; none: the SQLite file in dataDir. */
+  databaseUrl: string | undefined;
   jwtSecret: string | undefined;
   adminSeed: AdminSeed | undefined;
   /** Whether the first account registered while there is no administrator becomes one. */
@@ -65,6 +67,13 @@ function parseAdminSeed(env: NodeJS.ProcessEnv): AdminSeed | undefined {
   return { email, password };
 }
 
+function parseDatabaseUrl(raw: string | undefined): string | undefined {
+  if (raw === undefined || /^postgres(ql)?:\/\//.test(raw)) return raw;
+  throw new ConfigError(
+    'KOVALIN_DATABASE_URL must be a PostgreSQL address such as postgres://user@host/database',
+  );
+}
+
 function parseSwitch(raw: string | undefined, name: string): boolean {
   if (raw === undefined || raw === '1') return true;
   if (raw === '0') return false;
@@ -104,6 +113,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServiceConfig 
     host: optional(env, 'KOVALIN_ACCOUNT_HOST') ?? '127.0.0.1',
     port: parsePort(optional(env, 'KOVALIN_ACCOUNT_PORT')),
     dataDir: path.resolve(dataDir),
+    databaseUrl: parseDatabaseUrl(optional(env, 'KOVALIN_DATABASE_URL')),
     jwtSecret: optional(env, 'KOVALIN_JWT_SECRET'),
     adminSeed: parseAdminSeed(env),
     firstAccountAdmin: parseSwitch(

@@ -53,6 +53,7 @@ export class TestService {
       host: '127.0.0.1',
       port: 0,
       dataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-account-test-')),
+      databaseUrl: undefined,
       jwtSecret: undefined,
       adminSeed: adminCredentials,
       // Tests that need the first registered account to become the administrator say so.

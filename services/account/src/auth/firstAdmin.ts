@@ -15,18 +15,23 @@ export async function ensureFirstAdmin(
   seed: AdminSeed | undefined,
   notify: (line: string) => void,
 ): Promise<void> {
-  if (seed === undefined || users.hasAdmin()) return;
+  if (seed === undefined || (await users.hasAdmin())) return;
   const problem = passwordProblem(seed.password);
   if (problem !== null)
     throw new ConfigError(`KOVALIN_ADMIN_PASSWORD is not acceptable: ${problem}`);
   const passwordHash = await hashPassword(seed.password);
-  const existing = users.findByEmail(seed.email);
+  const existing = await users.findByEmail(seed.email);
   if (existing === undefined) {
-    users.create({ email: seed.email, displayName: 'Administrator', passwordHash, role: 'Admin' });
+    await users.create({
+      email: seed.email,
+      displayName: 'Administrator',
+      passwordHash,
+      role: 'Admin',
+    });
     return;
   }
-  users.update(existing.id, { role: 'Admin', is_active: 1, password_hash: passwordHash });
-  sessions.revokeAll(existing.id);
+  await users.update(existing.id, { role: 'Admin', is_active: 1, password_hash: passwordHash });
+  await sessions.revokeAll(existing.id);
   notify(
     `Kovalin account service: the existing account ${existing.email} was promoted to administrator ` +
       'with the password from KOVALIN_ADMIN_PASSWORD; its sessions were ended.',
@@ -37,9 +42,11 @@ export async function ensureFirstAdmin(
  * On a fresh install nobody could reach the Administration screen: on a service only this machine
  * can reach, the first account registered while there is no administrator becomes one.
  */
-export function firstAccountBecomesAdmin(
+export async function firstAccountBecomesAdmin(
   config: Pick<ServiceConfig, 'firstAccountAdmin' | 'host'>,
   users: UserStore,
-): boolean {
-  return config.firstAccountAdmin && listensOnLoopbackOnly(config.host) && !users.hasAdmin();
+): Promise<boolean> {
+  return (
+    config.firstAccountAdmin && listensOnLoopbackOnly(config.host) && !(await users.hasAdmin())
+  );
 }

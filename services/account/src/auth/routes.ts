@@ -3,8 +3,8 @@ import { z } from 'zod';
 import { badRequest, conflict, HttpError, unauthorized } from '../http/errors.js';
 import { parseInput } from '../http/validation.js';
 import type { PasswordRouteLimit } from '../config.js';
-import { nowIso } from '../db/database.js';
-import { normaliseEmail, type UserStore } from '../users/users.js';
+import { nowIso, type Database } from '../db/database.js';
+import { normaliseEmail, UserStore } from '../users/users.js';
 import {
   hashPassword,
   passwordProblem,
@@ -82,18 +82,20 @@ function perAddressLimit(app: FastifyInstance, limit: PasswordRouteLimit) {
 
 export interface AuthRouteSettings {
   passwordRouteLimit: PasswordRouteLimit;
-  /** Whether the next account registered becomes the first administrator. */
-  firstAccountBecomesAdmin: () => boolean;
+  /** Whether the next account registered, looked up in `users`, becomes the first administrator. */
+  firstAccountBecomesAdmin: (users: UserStore) => Promise<boolean>;
 }
 
 export function registerAuthRoutes(
   app: FastifyInstance,
-  users: UserStore,
+  db: Database,
   sessions: Sessions,
   settings: AuthRouteSettings,
 ): void {
-  app.get('/api/auth/registration', () => ({
-    firstAccountBecomesAdmin: settings.firstAccountBecomesAdmin(),
+  const users = new UserStore(db);
+
+  app.get('/api/auth/registration', async () => ({
+    firstAccountBecomesAdmin: await settings.firstAccountBecomesAdmin(users),
   }));
 
   app.post(
@@ -102,21 +104,24 @@ export function registerAuthRoutes(
     async (request, reply) => {
       const body = parseInput(registerBody, request.body);
       requireAcceptablePassword(body.password);
-      if (users.findByEmail(body.email) !== undefined) {
-        throw conflict('An account with this email already exists.');
-      }
+      const emailTaken = () => conflict('An account with this email already exists.');
+      if ((await users.findByEmail(body.email)) !== undefined) throw emailTaken();
       const passwordHash = await hashPassword(body.password);
-      // Decided after the hash, with nothing awaited before the insert: two registrations cannot
-      // both see an install without an administrator.
-      const user = users.create({
-        email: body.email,
-        displayName: body.displayName,
-        passwordHash,
-        role: settings.firstAccountBecomesAdmin() ? 'Admin' : 'Member',
+      // Decided after the hash, under one lock with the insert: two registrations, on any process,
+      // cannot both see an install without an administrator or both take one email.
+      const user = await db.transaction(async (tx) => {
+        await tx.lock('registration');
+        const accounts = new UserStore(tx);
+        if ((await accounts.findByEmail(body.email)) !== undefined) throw emailTaken();
+        const created = await accounts.create({
+          email: body.email,
+          displayName: body.displayName,
+          passwordHash,
+          role: (await settings.firstAccountBecomesAdmin(accounts)) ? 'Admin' : 'Member',
+        });
+        return accounts.update(created.id, { last_login_at: nowIso() });
       });
-      return reply
-        .status(201)
-        .send(sessions.start(users.update(user.id, { last_login_at: nowIso() })));
+      return reply.status(201).send(await sessions.start(user));
     },
   );
 
@@ -128,7 +133,7 @@ export function registerAuthRoutes(
     },
     async (request) => {
       const body = parseInput(loginBody, request.body);
-      const user = users.findByEmail(body.email);
+      const user = await users.findByEmail(body.email);
       if (user === undefined) {
         await spendPasswordCheckTime(body.password);
         throw unauthorized('Invalid email or password.');
@@ -143,7 +148,7 @@ export function registerAuthRoutes(
           'This account has been deactivated. Contact an administrator.',
         );
       }
-      return sessions.start(users.update(user.id, { last_login_at: nowIso() }));
+      return sessions.start(await users.update(user.id, { last_login_at: nowIso() }));
     },
   );
 
@@ -152,16 +157,16 @@ export function registerAuthRoutes(
     return sessions.refresh(body.refreshToken);
   });
 
-  app.post('/api/auth/logout', (request, reply) => {
+  app.post('/api/auth/logout', async (request, reply) => {
     const body = parseInput(logoutBody, request.body);
-    const user = sessions.optionalUser(request);
+    const user = await sessions.optionalUser(request);
     if (body.refreshToken !== undefined) {
-      sessions.revokeFamilyOf(body.refreshToken, user?.id ?? null);
+      await sessions.revokeFamilyOf(body.refreshToken, user?.id ?? null);
     } else {
       // Signing out from the app means signing out everywhere: it sends only its access token.
       // Without an accepted one there is nobody to sign out, and a 204 would claim otherwise.
       if (user === null) throw sessionNotValid();
-      sessions.revokeAll(user.id);
+      await sessions.revokeAll(user.id);
     }
     return reply.status(204).send();
   });
@@ -176,8 +181,8 @@ export function registerAuthRoutes(
         throw badRequest('Current password is incorrect.');
       }
       requireAcceptablePassword(body.newPassword);
-      users.update(user.id, { password_hash: await hashPassword(body.newPassword) });
-      sessions.revokeAll(user.id);
+      await users.update(user.id, { password_hash: await hashPassword(body.newPassword) });
+      await sessions.revokeAll(user.id);
       return reply.status(204).send();
     },
   );

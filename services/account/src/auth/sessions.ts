@@ -1,6 +1,7 @@
-import type { FastifyReply, FastifyRequest, HookHandlerDoneFunction } from 'fastify';
-import { forbidden, unauthorized, type HttpError } from '../http/errors.js';
-import { toUserRecord, type UserRecord, type UserRow, type UserStore } from '../users/users.js';
+import type { FastifyRequest } from 'fastify';
+import type { Queryable } from '../db/database.js';
+import { forbidden, unauthorized } from '../http/errors.js';
+import { toUserRecord, UserStore, type UserRecord, type UserRow } from '../users/users.js';
 import type { AccessTokens } from './accessTokens.js';
 import type { RefreshTokens } from './refreshTokens.js';
 
@@ -39,25 +40,25 @@ export class Sessions {
     private readonly refreshTokens: RefreshTokens,
   ) {}
 
-  start(user: UserRow): SessionAnswer {
+  async start(user: UserRow): Promise<SessionAnswer> {
     return {
       accessToken: this.accessTokens.issue({
         userId: user.id,
         sessionVersion: user.session_version,
       }),
-      refreshToken: this.refreshTokens.issue(user.id, user.session_version),
+      refreshToken: await this.refreshTokens.issue(user.id, user.session_version),
       user: toUserRecord(user),
     };
   }
 
-  refresh(refreshToken: string): SessionAnswer {
-    const outcome = this.refreshTokens.rotate(refreshToken, (userId) => {
-      const user = this.users.findById(userId);
+  async refresh(refreshToken: string): Promise<SessionAnswer> {
+    const outcome = await this.refreshTokens.rotate(refreshToken, async (userId, tx) => {
+      const user = await new UserStore(tx).findById(userId);
       return user !== undefined && user.is_active === 1 ? user.session_version : null;
     });
     switch (outcome.kind) {
       case 'rotated': {
-        const user = this.users.require(outcome.userId);
+        const user = await this.users.require(outcome.userId);
         const accessToken = this.accessTokens.issue({
           userId: user.id,
           sessionVersion: outcome.sessionVersion,
@@ -73,15 +74,18 @@ export class Sessions {
     }
   }
 
-  /** Ends every session of the account: access tokens by version, refresh tokens by revocation. */
-  revokeAll(userId: string): void {
-    this.users.bumpSessionVersion(userId);
-    this.refreshTokens.revokeAllOfUser(userId);
+  /**
+   * Ends every session of the account: access tokens by version, refresh tokens by revocation;
+   * `within` a transaction when it is part of a larger change.
+   */
+  async revokeAll(userId: string, within?: Queryable): Promise<void> {
+    await (within === undefined ? this.users : new UserStore(within)).bumpSessionVersion(userId);
+    await this.refreshTokens.revokeAllOfUser(userId, within);
     for (const listener of this.revocationListeners) listener(userId);
   }
 
-  revokeFamilyOf(refreshToken: string, userId: string | null): void {
-    this.refreshTokens.revokeFamilyOf(refreshToken, userId);
+  revokeFamilyOf(refreshToken: string, userId: string | null): Promise<void> {
+    return this.refreshTokens.revokeFamilyOf(refreshToken, userId);
   }
 
   onRevoked(listener: (userId: string) => void): void {
@@ -89,57 +93,42 @@ export class Sessions {
   }
 
   /** The active account a bearer token belongs to, or null when the token is not accepted. */
-  userForToken(token: string): UserRow | null {
+  async userForToken(token: string): Promise<UserRow | null> {
     const claims = this.accessTokens.verify(token);
     if (claims === null) return null;
-    const user = this.users.findById(claims.userId);
+    const user = await this.users.findById(claims.userId);
     if (user?.is_active !== 1 || user.session_version !== claims.sessionVersion) return null;
     return user;
   }
 
-  userForRequest(request: FastifyRequest): UserRow | null {
+  userForRequest(request: FastifyRequest): Promise<UserRow | null> {
     const token = bearerToken(request);
-    return token === null ? null : this.userForToken(token);
+    return token === null ? Promise.resolve(null) : this.userForToken(token);
   }
 
   /**
    * For routes where signing in is optional: null without a bearer token, but a token that is not
    * accepted is refused, so the client renews and repeats instead of acting as nobody.
    */
-  optionalUser(request: FastifyRequest): UserRow | null {
+  async optionalUser(request: FastifyRequest): Promise<UserRow | null> {
     if (bearerToken(request) === null) return null;
-    const user = this.userForRequest(request);
+    const user = await this.userForRequest(request);
     if (user === null) throw sessionNotValid();
     return user;
   }
 
   /** preHandler: only signed-in, active accounts pass. */
-  readonly requireUser = (
-    request: FastifyRequest,
-    _reply: FastifyReply,
-    done: HookHandlerDoneFunction,
-  ): void => {
-    done(this.admissionProblem(request, false));
-  };
+  readonly requireUser = (request: FastifyRequest): Promise<void> => this.admit(request, false);
 
   /** preHandler: the Admin role is checked against the account as stored, not the token. */
-  readonly requireAdmin = (
-    request: FastifyRequest,
-    _reply: FastifyReply,
-    done: HookHandlerDoneFunction,
-  ): void => {
-    done(this.admissionProblem(request, true));
-  };
+  readonly requireAdmin = (request: FastifyRequest): Promise<void> => this.admit(request, true);
 
-  private admissionProblem(request: FastifyRequest, needsAdmin: boolean): HttpError | undefined {
-    request.currentUser = this.userForRequest(request);
-    if (request.currentUser === null) {
-      return sessionNotValid();
-    }
+  private async admit(request: FastifyRequest, needsAdmin: boolean): Promise<void> {
+    request.currentUser = await this.userForRequest(request);
+    if (request.currentUser === null) throw sessionNotValid();
     if (needsAdmin && request.currentUser.role !== 'Admin') {
-      return forbidden('Only administrators can do this.');
+      throw forbidden('Only administrators can do this.');
     }
-    return undefined;
   }
 }
 

@@ -1,5 +1,4 @@
 import Database from 'better-sqlite3';
-import type { Db } from '../db/database.js';
 import { bookForCode, bookForSlug, type Book } from './catalog.js';
 import { fixtureVerses } from './fixture.js';
 
@@ -33,7 +32,7 @@ export class VerseSource {
   private readonly chapterQuery;
   private readonly verseQuery;
 
-  constructor(readonly db: Db) {
+  constructor(readonly db: Database.Database) {
     const columns = 'SELECT book, chapter, verse, text FROM verses';
     this.chapterQuery = db.prepare<[string, number, string], VerseRow>(
       `${columns} WHERE book_short = ? AND chapter = ? AND translation = ? ORDER BY verse`,

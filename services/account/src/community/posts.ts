@@ -1,6 +1,6 @@
 import { randomUUID } from 'node:crypto';
 import { z } from 'zod';
-import { nowIso, type Db } from '../db/database.js';
+import { nowIso, type Queryable, type SqlValue } from '../db/database.js';
 import { payloadTooLarge } from '../http/errors.js';
 import { tagList } from '../http/validation.js';
 import { isPlainPaint } from './plainPaint.generated.js';
@@ -143,66 +143,70 @@ function postColumns(post: PostBody) {
 
 export type Feed = 'everyone' | 'mine';
 
-/** Storage of community posts and their reports; statements prepared once. */
+/** Storage of community posts and their reports. */
 export class PostStore {
-  private readonly statements;
+  constructor(private readonly db: Queryable) {}
 
-  constructor(private readonly db: Db) {
-    this.statements = {
-      byId: db.prepare<[string], PostRow>(`${selectPost} WHERE p.id = ?`),
-      insert: db.prepare(
-        `INSERT INTO community_posts (id, author_id, kind, visibility, title, body, verse_ref, tags, deck, created_at, updated_at)
-         VALUES (@id, @author_id, @kind, @visibility, @title, @body, @verse_ref, @tags, @deck, @now, @now)`,
-      ),
-      update: db.prepare(
-        `UPDATE community_posts SET visibility = @visibility, title = @title, body = @body,
-           verse_ref = @verse_ref, tags = @tags, deck = @deck, updated_at = @now WHERE id = @id`,
-      ),
-      remove: db.prepare<[string]>('DELETE FROM community_posts WHERE id = ?'),
-      report: db.prepare<[string, string, string | null, string]>(
-        `INSERT OR IGNORE INTO community_reports (post_id, reporter_id, reason, created_at)
-         VALUES (?, ?, ?, ?)`,
-      ),
-    };
-  }
-
-  find(id: string): PostRow | undefined {
-    return this.statements.byId.get(id);
+  find(id: string): Promise<PostRow | undefined> {
+    return this.db.get<PostRow>(`${selectPost} WHERE p.id = ?`, [id]);
   }
 
   /** Newest first; the everyone feed leaves out public posts the viewer has reported. */
-  feed(viewerId: string, feed: Feed, take: number, before?: string): PostRow[] {
+  feed(viewerId: string, feed: Feed, take: number, before?: string): Promise<PostRow[]> {
     const feedCondition =
       feed === 'everyone'
         ? `p.visibility = 'Public' AND NOT EXISTS (
-             SELECT 1 FROM community_reports r WHERE r.post_id = p.id AND r.reporter_id = @viewerId)`
-        : 'p.author_id = @viewerId';
-    const beforeCondition = before === undefined ? '' : 'AND p.created_at < @before';
-    return this.db
-      .prepare<[Record<string, unknown>], PostRow>(
-        `${selectPost} WHERE ${feedCondition} ${beforeCondition}
-         ORDER BY p.created_at DESC, p.rowid DESC LIMIT @take`,
-      )
-      .all({ viewerId, before, take });
+             SELECT 1 FROM community_reports r WHERE r.post_id = p.id AND r.reporter_id = ?)`
+        : 'p.author_id = ?';
+    const beforeCondition = before === undefined ? '' : 'AND p.created_at < ?';
+    return this.db.all<PostRow>(
+      `${selectPost} WHERE ${feedCondition} ${beforeCondition}
+       ORDER BY p.created_at DESC, p.${this.db.dialect.insertionOrder} DESC LIMIT ?`,
+      [viewerId, ...(before === undefined ? [] : [before]), take],
+    );
   }
 
-  create(authorId: string, post: PostBody): PostRow {
+  async create(authorId: string, post: PostBody): Promise<PostRow> {
     const id = randomUUID();
-    this.statements.insert.run({ ...postColumns(post), id, author_id: authorId, now: nowIso() });
-    return this.find(id) as PostRow;
+    const columns = postColumns(post);
+    const now = nowIso();
+    await this.db.run(
+      `INSERT INTO community_posts (id, author_id, created_at, kind, visibility, title, body, verse_ref, tags, deck, updated_at)
+       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+      [id, authorId, now, columns.kind, ...changeableValues(columns), now],
+    );
+    return (await this.find(id)) as PostRow;
   }
 
-  update(id: string, post: PostBody): PostRow {
-    this.statements.update.run({ ...postColumns(post), id, now: nowIso() });
-    return this.find(id) as PostRow;
+  async update(id: string, post: PostBody): Promise<PostRow> {
+    await this.db.run(
+      `UPDATE community_posts SET visibility = ?, title = ?, body = ?,
+         verse_ref = ?, tags = ?, deck = ?, updated_at = ? WHERE id = ?`,
+      [...changeableValues(postColumns(post)), nowIso(), id],
+    );
+    return (await this.find(id)) as PostRow;
   }
 
-  remove(id: string): void {
-    this.statements.remove.run(id);
+  async remove(id: string): Promise<void> {
+    await this.db.run('DELETE FROM community_posts WHERE id = ?', [id]);
   }
 
   /** A second report of one post by one reader changes nothing. */
-  report(postId: string, reporterId: string, reason: string | null): void {
-    this.statements.report.run(postId, reporterId, reason, nowIso());
+  async report(postId: string, reporterId: string, reason: string | null): Promise<void> {
+    await this.db.run(
+      `INSERT INTO community_reports (post_id, reporter_id, reason, created_at)
+       VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING`,
+      [postId, reporterId, reason, nowIso()],
+    );
   }
 }
+
+/** The columns an edit may change, in the order the statements above list them. */
+const changeableValues = (columns: ReturnType<typeof postColumns>): SqlValue[] => [
+  columns.visibility,
+  columns.title,
+  columns.body,
+  columns.verse_ref,
+  columns.tags,
+  columns.deck,
+];

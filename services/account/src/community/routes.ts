@@ -1,6 +1,6 @@
 import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
-import type { Db } from '../db/database.js';
+import type { Database } from '../db/database.js';
 import { badRequest, forbidden, notFound } from '../http/errors.js';
 import { idParams, parseInput } from '../http/validation.js';
 import { signedInUser, type Sessions } from '../auth/sessions.js';
@@ -27,20 +27,24 @@ const reportBody = z.object({
   reason: z.string().trim().max(500, 'A reason can have at most 500 characters.').nullish(),
 });
 
-export function registerCommunityRoutes(app: FastifyInstance, db: Db, sessions: Sessions): void {
+export function registerCommunityRoutes(
+  app: FastifyInstance,
+  db: Database,
+  sessions: Sessions,
+): void {
   const posts = new PostStore(db);
 
-  const visiblePost = (params: unknown, viewerId: string): PostRow => {
+  const visiblePost = async (params: unknown, viewerId: string): Promise<PostRow> => {
     const { id } = parseInput(idParams, params);
-    const row = posts.find(id);
+    const row = await posts.find(id);
     if (row === undefined || (row.visibility !== 'Public' && row.author_id !== viewerId)) {
       throw notFound('Post not found.');
     }
     return row;
   };
 
-  const ownPost = (params: unknown, viewerId: string): PostRow => {
-    const row = visiblePost(params, viewerId);
+  const ownPost = async (params: unknown, viewerId: string): Promise<PostRow> => {
+    const row = await visiblePost(params, viewerId);
     if (row.author_id !== viewerId) throw forbidden('You can only change your own posts.');
     return row;
   };
@@ -48,40 +52,39 @@ export function registerCommunityRoutes(app: FastifyInstance, db: Db, sessions: 
   app.register((routes, _options, done) => {
     routes.addHook('preHandler', sessions.requireUser);
 
-    routes.get('/api/community', (request) => {
+    routes.get('/api/community', async (request) => {
       const viewerId = signedInUser(request).id;
       const query = parseInput(feedQuery, request.query);
-      return posts
-        .feed(viewerId, query.feed, query.take, query.before)
-        .map((row) => toPost(row, viewerId));
+      const rows = await posts.feed(viewerId, query.feed, query.take, query.before);
+      return rows.map((row) => toPost(row, viewerId));
     });
 
-    routes.post('/api/community', (request, reply) => {
+    routes.post('/api/community', async (request, reply) => {
       const viewerId = signedInUser(request).id;
-      const created = posts.create(viewerId, parseInput(postBody, request.body));
+      const created = await posts.create(viewerId, parseInput(postBody, request.body));
       return reply.status(201).send(toPost(created, viewerId));
     });
 
-    routes.put('/api/community/:id', (request) => {
+    routes.put('/api/community/:id', async (request) => {
       const viewerId = signedInUser(request).id;
-      const existing = ownPost(request.params, viewerId);
+      const existing = await ownPost(request.params, viewerId);
       const body = parseInput(postBody, request.body);
       if (body.kind !== existing.kind) throw badRequest("A post's type cannot be changed.");
-      return toPost(posts.update(existing.id, body), viewerId);
+      return toPost(await posts.update(existing.id, body), viewerId);
     });
 
-    routes.delete('/api/community/:id', (request, reply) => {
-      const post = ownPost(request.params, signedInUser(request).id);
-      posts.remove(post.id);
+    routes.delete('/api/community/:id', async (request, reply) => {
+      const post = await ownPost(request.params, signedInUser(request).id);
+      await posts.remove(post.id);
       return reply.status(204).send();
     });
 
-    routes.post('/api/community/:id/reports', (request, reply) => {
+    routes.post('/api/community/:id/reports', async (request, reply) => {
       const viewerId = signedInUser(request).id;
-      const post = visiblePost(request.params, viewerId);
+      const post = await visiblePost(request.params, viewerId);
       const { reason } = parseInput(reportBody, request.body);
       if (post.author_id === viewerId) throw badRequest('You cannot report your own post.');
-      posts.report(post.id, viewerId, reason ?? null);
+      await posts.report(post.id, viewerId, reason ?? null);
       return reply.status(204).send();
     });
 

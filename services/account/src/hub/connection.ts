@@ -6,10 +6,11 @@ export interface HubUser {
   displayName: string;
 }
 
+/** Answers the invocation itself; never rejects. */
 export type InvocationHandler = (
   connection: HubConnection,
   message: protocol.InvocationMessage,
-) => void;
+) => Promise<void>;
 
 /** One client: handshake first, then framed messages; remembers the plan groups it joined. */
 export class HubConnection {
@@ -17,6 +18,8 @@ export class HubConnection {
   lastMessageAt = Date.now();
   private handshakeDone = false;
   private readonly buffer: protocol.RecordBuffer;
+  /** Invocations run one after another, so a join is done before the next message is sent. */
+  private invocations: Promise<void> = Promise.resolve();
 
   constructor(
     readonly id: string,
@@ -83,7 +86,7 @@ export class HubConnection {
     }
     switch (message.type) {
       case protocol.MessageType.Invocation:
-        this.onInvocation(this, message);
+        this.invocations = this.invocations.then(() => this.onInvocation(this, message));
         break;
       case protocol.MessageType.StreamInvocation:
         this.send(

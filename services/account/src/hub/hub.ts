@@ -3,12 +3,13 @@ import type { IncomingMessage } from 'node:http';
 import type { Duplex } from 'node:stream';
 import { WebSocketServer } from 'ws';
 import { z } from 'zod';
-import type { Db } from '../db/database.js';
+import type { Database } from '../db/database.js';
 import type { Sessions } from '../auth/sessions.js';
 import { isAllowedOrigin } from '../http/cors.js';
 import { isPlanMember, PlanStore } from '../plans/plans.js';
 import { HubConnection } from './connection.js';
 import * as protocol from './protocol.js';
+import type { HubRelay, RelayedMessage } from './relay.js';
 
 export const hubPath = '/hubs/collaboration';
 const keepAliveMs = 15_000;
@@ -18,7 +19,7 @@ const maxMessageBytes = 64 * 1024;
 
 class HubError extends Error {}
 
-type Method = (connection: HubConnection, args: unknown[]) => void;
+type Method = (connection: HubConnection, args: unknown[]) => Promise<void> | void;
 
 const planId = z.string().min(1).max(100);
 const argumentShapes = {
@@ -49,11 +50,12 @@ export class CollaborationHub {
   >();
   private readonly plans: PlanStore;
   private readonly keepAlive: NodeJS.Timeout;
+  private closing = false;
 
   private readonly methods: Record<string, Method> = {
     JoinPlan: (connection, args) => {
       const [id] = parseArguments('JoinPlan', args);
-      this.join(connection, id);
+      return this.join(connection, id);
     },
     LeavePlan: (connection, args) => {
       const [id] = parseArguments('LeavePlan', args);
@@ -73,10 +75,12 @@ export class CollaborationHub {
     },
   };
 
+  /** With a relay, group messages and ended sessions also reach the other service processes. */
   constructor(
-    db: Db,
+    db: Database,
     private readonly sessions: Sessions,
     private readonly log: (error: unknown) => void,
+    private readonly relay?: HubRelay,
   ) {
     this.plans = new PlanStore(db);
     this.keepAlive = setInterval(() => {
@@ -84,7 +88,12 @@ export class CollaborationHub {
     }, keepAliveMs);
     this.keepAlive.unref();
     sessions.onRevoked((userId) => {
-      this.dropUser(userId, 'Your session has ended. Please sign in again.');
+      this.dropUser(userId);
+      this.relayed({ kind: 'revoked', userId });
+    });
+    relay?.onMessage((message) => {
+      if (message.kind === 'group') this.deliver(message.planId, message.text);
+      else this.dropUser(message.userId);
     });
   }
 
@@ -107,15 +116,19 @@ export class CollaborationHub {
   }
 
   /** Handles an HTTP upgrade for the hub path; refuses anything not signed in. */
-  upgrade(request: IncomingMessage, socket: Duplex, head: Buffer): void {
+  async upgrade(request: IncomingMessage, socket: Duplex, head: Buffer): Promise<void> {
     const url = new URL(request.url ?? '/', 'http://hub');
     const origin = request.headers.origin;
+    if (this.closing) {
+      refuse(socket, 503, 'Service Unavailable');
+      return;
+    }
     if (origin !== undefined && !isAllowedOrigin(origin)) {
       refuse(socket, 403, 'Forbidden');
       return;
     }
     const token = url.searchParams.get('access_token') ?? bearer(request.headers.authorization);
-    const row = token === null ? null : this.sessions.userForToken(token);
+    const row = token === null ? null : await this.sessions.userForToken(token);
     if (row === null) {
       refuse(socket, 401, 'Unauthorized');
       return;
@@ -131,8 +144,12 @@ export class CollaborationHub {
     });
   }
 
-  /** Closes every connection, letting clients reconnect once the service is back. */
+  /**
+   * Closes every connection and lets its client reconnect: to another process behind the same
+   * address, or to this one once it is back.
+   */
   shutdown(): void {
+    this.closing = true;
     clearInterval(this.keepAlive);
     for (const connection of this.connections.values()) {
       connection.close('The server is shutting down.', true);
@@ -164,10 +181,10 @@ export class CollaborationHub {
     }
   }
 
-  private readonly invoke = (
+  private readonly invoke = async (
     connection: HubConnection,
     message: protocol.InvocationMessage,
-  ): void => {
+  ): Promise<void> => {
     const reply = (outcome: { result: unknown } | { error: string }) => {
       if (message.invocationId !== undefined) {
         connection.send(protocol.completion(message.invocationId, outcome));
@@ -179,7 +196,7 @@ export class CollaborationHub {
       return;
     }
     try {
-      method(connection, message.arguments);
+      await method(connection, message.arguments);
       reply({ result: null });
     } catch (error) {
       if (error instanceof HubError) {
@@ -192,9 +209,9 @@ export class CollaborationHub {
     }
   };
 
-  private join(connection: HubConnection, planId: string): void {
-    const plan = this.plans.find(planId);
-    if (plan === undefined || !isPlanMember(this.plans, plan, connection.user.id)) {
+  private async join(connection: HubConnection, planId: string): Promise<void> {
+    const plan = await this.plans.find(planId);
+    if (plan === undefined || !(await isPlanMember(this.plans, plan, connection.user.id))) {
       throw new HubError('Only members of this plan can join it.');
     }
     if (connection.groups.has(planId)) return;
@@ -225,9 +242,19 @@ export class CollaborationHub {
       displayName: sender.user.displayName,
       ...fields,
     });
+    this.deliver(planId, text, sender);
+    this.relayed({ kind: 'group', planId, text });
+  }
+
+  /** Sends to the group's members connected to this process. */
+  private deliver(planId: string, text: string, sender?: HubConnection): void {
     for (const member of this.groups.get(planId) ?? []) {
       if (member !== sender) member.send(text);
     }
+  }
+
+  private relayed(message: RelayedMessage): void {
+    this.relay?.publish(message).catch(this.log);
   }
 
   private pingAll(): void {
@@ -241,9 +268,11 @@ export class CollaborationHub {
     }
   }
 
-  private dropUser(userId: string, reason: string): void {
+  private dropUser(userId: string): void {
     for (const connection of this.connections.values()) {
-      if (connection.user.id === userId) connection.close(reason, false);
+      if (connection.user.id === userId) {
+        connection.close('Your session has ended. Please sign in again.', false);
+      }
     }
   }
 }

@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
-import { nowIso, type Db } from '../db/database.js';
+import { nowIso, type Database, type SqlValue } from '../db/database.js';
 import { notFound } from '../http/errors.js';
 import { idParams, parseInput, tagList } from '../http/validation.js';
 import { signedInUser, type Sessions } from '../auth/sessions.js';
@@ -51,30 +51,20 @@ function toNote(row: NoteRow) {
   };
 }
 
-/** Prepared once: preparing on every request cost more than running these statements. */
-function prepareNoteStatements(db: Db) {
-  return {
-    own: db.prepare<[string, string], NoteRow>('SELECT * FROM notes WHERE id = ? AND user_id = ?'),
-    ofUser: db.prepare<[string], NoteRow>(
-      'SELECT * FROM notes WHERE user_id = ? ORDER BY created_at DESC, rowid DESC',
-    ),
-    insert: db.prepare<[NoteRow]>(
-      `INSERT INTO notes (id, user_id, verse_ref, content, tags, is_shared, created_at, updated_at)
-       VALUES (@id, @user_id, @verse_ref, @content, @tags, @is_shared, @created_at, @updated_at)`,
-    ),
-    update: db.prepare<[NoteRow]>(
-      'UPDATE notes SET content = @content, tags = @tags, is_shared = @is_shared, updated_at = @updated_at WHERE id = @id',
-    ),
-    remove: db.prepare<[string]>('DELETE FROM notes WHERE id = ?'),
-  };
-}
+const noteValues = (row: NoteRow): SqlValue[] => [
+  row.content,
+  row.tags,
+  row.is_shared,
+  row.updated_at,
+];
 
-export function registerNoteRoutes(app: FastifyInstance, db: Db, sessions: Sessions): void {
-  const statements = prepareNoteStatements(db);
-
-  const ownNote = (params: unknown, userId: string): NoteRow => {
+export function registerNoteRoutes(app: FastifyInstance, db: Database, sessions: Sessions): void {
+  const ownNote = async (params: unknown, userId: string): Promise<NoteRow> => {
     const { id } = parseInput(idParams, params);
-    const row = statements.own.get(id, userId);
+    const row = await db.get<NoteRow>('SELECT * FROM notes WHERE id = ? AND user_id = ?', [
+      id,
+      userId,
+    ]);
     // Someone else's note answers like a missing one: ids are not for probing.
     if (row === undefined) throw notFound('Note not found.');
     return row;
@@ -83,11 +73,16 @@ export function registerNoteRoutes(app: FastifyInstance, db: Db, sessions: Sessi
   app.register((notes, _options, done) => {
     notes.addHook('preHandler', sessions.requireUser);
 
-    notes.get('/api/notes', (request) =>
-      statements.ofUser.all(signedInUser(request).id).map(toNote),
-    );
+    notes.get('/api/notes', async (request) => {
+      const rows = await db.all<NoteRow>(
+        `SELECT * FROM notes WHERE user_id = ?
+         ORDER BY created_at DESC, ${db.dialect.insertionOrder} DESC`,
+        [signedInUser(request).id],
+      );
+      return rows.map(toNote);
+    });
 
-    notes.post('/api/notes', (request, reply) => {
+    notes.post('/api/notes', async (request, reply) => {
       const body = parseInput(newNote, request.body);
       const now = nowIso();
       const row: NoteRow = {
@@ -100,12 +95,16 @@ export function registerNoteRoutes(app: FastifyInstance, db: Db, sessions: Sessi
         created_at: now,
         updated_at: now,
       };
-      statements.insert.run(row);
+      await db.run(
+        `INSERT INTO notes (id, user_id, verse_ref, created_at, content, tags, is_shared, updated_at)
+         VALUES (?, ?, ?, ?, ?, ?, ?, ?)`,
+        [row.id, row.user_id, row.verse_ref, row.created_at, ...noteValues(row)],
+      );
       return reply.status(201).send(toNote(row));
     });
 
-    notes.put('/api/notes/:id', (request) => {
-      const existing = ownNote(request.params, signedInUser(request).id);
+    notes.put('/api/notes/:id', async (request) => {
+      const existing = await ownNote(request.params, signedInUser(request).id);
       const body = parseInput(noteUpdate, request.body);
       const row: NoteRow = {
         ...existing,
@@ -114,13 +113,16 @@ export function registerNoteRoutes(app: FastifyInstance, db: Db, sessions: Sessi
         is_shared: body.isShared ? 1 : 0,
         updated_at: nowIso(),
       };
-      statements.update.run(row);
+      await db.run(
+        'UPDATE notes SET content = ?, tags = ?, is_shared = ?, updated_at = ? WHERE id = ?',
+        [...noteValues(row), row.id],
+      );
       return toNote(row);
     });
 
-    notes.delete('/api/notes/:id', (request, reply) => {
-      const note = ownNote(request.params, signedInUser(request).id);
-      statements.remove.run(note.id);
+    notes.delete('/api/notes/:id', async (request, reply) => {
+      const note = await ownNote(request.params, signedInUser(request).id);
+      await db.run('DELETE FROM notes WHERE id = ?', [note.id]);
       return reply.status(204).send();
     });
 

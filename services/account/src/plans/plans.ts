@@ -1,5 +1,5 @@
 import { randomUUID } from 'node:crypto';
-import { nowIso, type Db } from '../db/database.js';
+import { nowIso, type Queryable } from '../db/database.js';
 
 export type PlanStatus = 'Draft' | 'Active' | 'Archived' | 'Completed';
 
@@ -32,63 +32,35 @@ export interface NewDay {
   verseRefs: string[];
 }
 
-/** Storage of reading plans with their days and participants; statements prepared once. */
+/** Storage of reading plans with their days and participants. */
 export class PlanStore {
-  private readonly statements;
+  constructor(private readonly db: Queryable) {}
 
-  constructor(db: Db) {
-    this.statements = {
-      byId: db.prepare<[string], PlanRow>('SELECT * FROM plans WHERE id = ?'),
-      ofUser: db.prepare<[string, string], PlanRow>(
-        `SELECT * FROM plans WHERE created_by = ?
-           OR id IN (SELECT plan_id FROM plan_participants WHERE user_id = ?)
-         ORDER BY created_at DESC, rowid DESC`,
-      ),
-      insert: db.prepare<[PlanRow]>(
-        `INSERT INTO plans (id, title, description, status, is_public, created_by, created_at)
-         VALUES (@id, @title, @description, @status, @is_public, @created_by, @created_at)`,
-      ),
-      setStatus: db.prepare<[PlanStatus, string]>('UPDATE plans SET status = ? WHERE id = ?'),
-      remove: db.prepare<[string]>('DELETE FROM plans WHERE id = ?'),
-      dayCount: db.prepare<[string], { n: number }>(
-        'SELECT COUNT(*) AS n FROM plan_days WHERE plan_id = ?',
-      ),
-      hasDay: db.prepare<[string, number]>(
-        'SELECT 1 FROM plan_days WHERE plan_id = ? AND day_number = ?',
-      ),
-      addDay: db.prepare<[string, number, string, string]>(
-        'INSERT INTO plan_days (plan_id, day_number, title, verse_refs) VALUES (?, ?, ?, ?)',
-      ),
-      isParticipant: db.prepare<[string, string]>(
-        'SELECT 1 FROM plan_participants WHERE plan_id = ? AND user_id = ?',
-      ),
-      join: db.prepare<[string, string, string]>(
-        'INSERT OR IGNORE INTO plan_participants (plan_id, user_id, joined_at) VALUES (?, ?, ?)',
-      ),
-      recordProgress: db.prepare<[number, string, string]>(
-        'UPDATE plan_participants SET current_day = MAX(current_day, ?) WHERE plan_id = ? AND user_id = ?',
-      ),
-      days: db.prepare<[string], DayRow>(
-        'SELECT day_number, title, verse_refs FROM plan_days WHERE plan_id = ? ORDER BY day_number',
-      ),
-      participants: db.prepare<[string], ParticipantRow>(
-        `SELECT p.user_id, u.display_name, p.current_day, p.joined_at
-         FROM plan_participants p LEFT JOIN users u ON u.id = p.user_id
-         WHERE p.plan_id = ? ORDER BY p.joined_at, p.rowid`,
-      ),
-    };
+  find(id: string): Promise<PlanRow | undefined> {
+    return this.db.get<PlanRow>('SELECT * FROM plans WHERE id = ?', [id]);
   }
 
-  find(id: string): PlanRow | undefined {
-    return this.statements.byId.get(id);
+  /** Keeps the plan's row, and so its days, to this transaction until it ends. */
+  async holdInTransaction(id: string): Promise<void> {
+    await this.db.get(`SELECT id FROM plans WHERE id = ?${this.db.dialect.forUpdate}`, [id]);
   }
 
   /** Plans the user owns or has joined, newest first. */
-  listFor(userId: string): PlanRow[] {
-    return this.statements.ofUser.all(userId, userId);
+  listFor(userId: string): Promise<PlanRow[]> {
+    return this.db.all<PlanRow>(
+      `SELECT * FROM plans WHERE created_by = ?
+         OR id IN (SELECT plan_id FROM plan_participants WHERE user_id = ?)
+       ORDER BY created_at DESC, ${this.db.dialect.insertionOrder} DESC`,
+      [userId, userId],
+    );
   }
 
-  create(ownerId: string, title: string, description: string | null, isPublic: boolean): PlanRow {
+  async create(
+    ownerId: string,
+    title: string,
+    description: string | null,
+    isPublic: boolean,
+  ): Promise<PlanRow> {
     const row: PlanRow = {
       id: randomUUID(),
       title,
@@ -98,46 +70,91 @@ export class PlanStore {
       created_by: ownerId,
       created_at: nowIso(),
     };
-    this.statements.insert.run(row);
+    await this.db.run(
+      `INSERT INTO plans (id, title, description, status, is_public, created_by, created_at)
+       VALUES (?, ?, ?, ?, ?, ?, ?)`,
+      [
+        row.id,
+        row.title,
+        row.description,
+        row.status,
+        row.is_public,
+        row.created_by,
+        row.created_at,
+      ],
+    );
     return row;
   }
 
-  setStatus(id: string, status: PlanStatus): void {
-    this.statements.setStatus.run(status, id);
+  async setStatus(id: string, status: PlanStatus): Promise<void> {
+    await this.db.run('UPDATE plans SET status = ? WHERE id = ?', [status, id]);
   }
 
-  delete(id: string): void {
-    this.statements.remove.run(id);
+  async delete(id: string): Promise<void> {
+    await this.db.run('DELETE FROM plans WHERE id = ?', [id]);
   }
 
-  dayCount(planId: string): number {
-    return this.statements.dayCount.get(planId)?.n ?? 0;
+  async dayCount(planId: string): Promise<number> {
+    const row = await this.db.get<{ n: number }>(
+      'SELECT COUNT(*) AS n FROM plan_days WHERE plan_id = ?',
+      [planId],
+    );
+    return row?.n ?? 0;
   }
 
-  hasDay(planId: string, dayNumber: number): boolean {
-    return this.statements.hasDay.get(planId, dayNumber) !== undefined;
+  async hasDay(planId: string, dayNumber: number): Promise<boolean> {
+    const row = await this.db.get('SELECT 1 FROM plan_days WHERE plan_id = ? AND day_number = ?', [
+      planId,
+      dayNumber,
+    ]);
+    return row !== undefined;
   }
 
-  addDay(planId: string, day: NewDay): void {
-    this.statements.addDay.run(planId, day.dayNumber, day.title, JSON.stringify(day.verseRefs));
+  async addDay(planId: string, day: NewDay): Promise<void> {
+    await this.db.run(
+      'INSERT INTO plan_days (plan_id, day_number, title, verse_refs) VALUES (?, ?, ?, ?)',
+      [planId, day.dayNumber, day.title, JSON.stringify(day.verseRefs)],
+    );
   }
 
-  isParticipant(planId: string, userId: string): boolean {
-    return this.statements.isParticipant.get(planId, userId) !== undefined;
+  async isParticipant(planId: string, userId: string): Promise<boolean> {
+    const row = await this.db.get(
+      'SELECT 1 FROM plan_participants WHERE plan_id = ? AND user_id = ?',
+      [planId, userId],
+    );
+    return row !== undefined;
   }
 
-  join(planId: string, userId: string): void {
-    this.statements.join.run(planId, userId, nowIso());
+  async join(planId: string, userId: string): Promise<void> {
+    await this.db.run(
+      `INSERT INTO plan_participants (plan_id, user_id, joined_at) VALUES (?, ?, ?)
+       ON CONFLICT DO NOTHING`,
+      [planId, userId, nowIso()],
+    );
   }
 
   /** Progress only moves forward: marking an earlier day again changes nothing. */
-  recordProgress(planId: string, userId: string, dayNumber: number): void {
-    this.statements.recordProgress.run(dayNumber, planId, userId);
+  async recordProgress(planId: string, userId: string, dayNumber: number): Promise<void> {
+    await this.db.run(
+      `UPDATE plan_participants SET current_day = ?
+       WHERE plan_id = ? AND user_id = ? AND current_day < ?`,
+      [dayNumber, planId, userId, dayNumber],
+    );
   }
 
-  toRecord(plan: PlanRow) {
-    const days = this.statements.days.all(plan.id);
-    const participants = this.statements.participants.all(plan.id);
+  async toRecord(plan: PlanRow) {
+    const [days, participants] = await Promise.all([
+      this.db.all<DayRow>(
+        'SELECT day_number, title, verse_refs FROM plan_days WHERE plan_id = ? ORDER BY day_number',
+        [plan.id],
+      ),
+      this.db.all<ParticipantRow>(
+        `SELECT p.user_id, u.display_name, p.current_day, p.joined_at
+         FROM plan_participants p LEFT JOIN users u ON u.id = p.user_id
+         WHERE p.plan_id = ? ORDER BY p.joined_at, p.${this.db.dialect.insertionOrder}`,
+        [plan.id],
+      ),
+    ]);
     return {
       id: plan.id,
       title: plan.title,
@@ -162,14 +179,20 @@ export class PlanStore {
 }
 
 /** Owners and participants always see a plan; others only once it is public and published. */
-export function canSeePlan(plans: PlanStore, plan: PlanRow, userId: string): boolean {
+export async function canSeePlan(
+  plans: PlanStore,
+  plan: PlanRow,
+  userId: string,
+): Promise<boolean> {
   return (
-    plan.created_by === userId ||
-    plans.isParticipant(plan.id, userId) ||
-    (plan.is_public === 1 && plan.status !== 'Draft')
+    (plan.is_public === 1 && plan.status !== 'Draft') || (await isPlanMember(plans, plan, userId))
   );
 }
 
-export function isPlanMember(plans: PlanStore, plan: PlanRow, userId: string): boolean {
+export async function isPlanMember(
+  plans: PlanStore,
+  plan: PlanRow,
+  userId: string,
+): Promise<boolean> {
   return plan.created_by === userId || plans.isParticipant(plan.id, userId);
 }

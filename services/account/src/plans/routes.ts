@@ -1,6 +1,6 @@
 import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
-import type { Db } from '../db/database.js';
+import type { Database } from '../db/database.js';
 import { badRequest, conflict, forbidden, notFound } from '../http/errors.js';
 import { idParams, parseInput } from '../http/validation.js';
 import { signedInUser, type Sessions } from '../auth/sessions.js';
@@ -55,103 +55,108 @@ const progressBody = z.object({
     .min(1, 'dayNumber must be 1 or more.'),
 });
 
-export function registerPlanRoutes(app: FastifyInstance, db: Db, sessions: Sessions): void {
+export function registerPlanRoutes(app: FastifyInstance, db: Database, sessions: Sessions): void {
   const plans = new PlanStore(db);
 
-  const visiblePlan = (params: unknown, userId: string): PlanRow => {
+  const visiblePlan = async (params: unknown, userId: string): Promise<PlanRow> => {
     const { id } = parseInput(idParams, params);
-    const plan = plans.find(id);
-    if (plan === undefined || !canSeePlan(plans, plan, userId)) throw notFound('Plan not found.');
+    const plan = await plans.find(id);
+    if (plan === undefined || !(await canSeePlan(plans, plan, userId))) {
+      throw notFound('Plan not found.');
+    }
     return plan;
   };
 
-  const ownedPlan = (params: unknown, userId: string, action: string): PlanRow => {
-    const plan = visiblePlan(params, userId);
+  const ownedPlan = async (params: unknown, userId: string, action: string): Promise<PlanRow> => {
+    const plan = await visiblePlan(params, userId);
     if (plan.created_by !== userId) throw forbidden(`Only the plan's owner can ${action}.`);
     return plan;
   };
 
-  const planRecord = (id: string) => plans.toRecord(plans.find(id) ?? notFoundPlan());
+  const planRecord = async (id: string) => plans.toRecord((await plans.find(id)) ?? notFoundPlan());
 
   app.register((routes, _options, done) => {
     routes.addHook('preHandler', sessions.requireUser);
 
-    routes.get('/api/plans', (request) =>
-      plans.listFor(signedInUser(request).id).map((plan) => plans.toRecord(plan)),
+    routes.get('/api/plans', async (request) => {
+      const list = await plans.listFor(signedInUser(request).id);
+      return Promise.all(list.map((plan) => plans.toRecord(plan)));
+    });
+
+    routes.get('/api/plans/:id', async (request) =>
+      plans.toRecord(await visiblePlan(request.params, signedInUser(request).id)),
     );
 
-    routes.get('/api/plans/:id', (request) =>
-      plans.toRecord(visiblePlan(request.params, signedInUser(request).id)),
-    );
-
-    routes.post('/api/plans', (request, reply) => {
+    routes.post('/api/plans', async (request, reply) => {
       const body = parseInput(newPlan, request.body);
-      const plan = plans.create(
+      const plan = await plans.create(
         signedInUser(request).id,
         body.title,
         body.description,
         body.isPublic,
       );
-      return reply.status(201).send(plans.toRecord(plan));
+      return reply.status(201).send(await plans.toRecord(plan));
     });
 
-    routes.post('/api/plans/:id/days', (request) => {
-      const plan = ownedPlan(request.params, signedInUser(request).id, 'add days');
+    routes.post('/api/plans/:id/days', async (request) => {
+      const plan = await ownedPlan(request.params, signedInUser(request).id, 'add days');
       const day = parseInput(newDay, request.body);
       if (plan.status !== 'Draft' && plan.status !== 'Active') {
         throw conflict(`Days cannot be added to a plan that is ${plan.status.toLowerCase()}.`);
       }
-      db.transaction(() => {
-        if (plans.hasDay(plan.id, day.dayNumber)) {
+      await db.transaction(async (tx) => {
+        const planDays = new PlanStore(tx);
+        await planDays.holdInTransaction(plan.id);
+        if (await planDays.hasDay(plan.id, day.dayNumber)) {
           throw conflict(`Day ${day.dayNumber} already exists in this plan.`);
         }
-        if (plans.dayCount(plan.id) >= maxDays) {
+        if ((await planDays.dayCount(plan.id)) >= maxDays) {
           throw conflict(`A plan can have at most ${maxDays} days.`);
         }
-        plans.addDay(plan.id, day);
-      })();
+        await planDays.addDay(plan.id, day);
+      });
       return planRecord(plan.id);
     });
 
-    routes.post('/api/plans/:id/publish', (request) => {
-      const plan = ownedPlan(request.params, signedInUser(request).id, 'publish it');
+    routes.post('/api/plans/:id/publish', async (request) => {
+      const plan = await ownedPlan(request.params, signedInUser(request).id, 'publish it');
       if (plan.status !== 'Draft') throw conflict('Only a draft plan can be published.');
-      if (plans.dayCount(plan.id) === 0) {
+      if ((await plans.dayCount(plan.id)) === 0) {
         throw conflict('Add at least one day before publishing the plan.');
       }
-      plans.setStatus(plan.id, 'Active');
+      await plans.setStatus(plan.id, 'Active');
       return planRecord(plan.id);
     });
 
-    routes.post('/api/plans/:id/archive', (request) => {
-      const plan = ownedPlan(request.params, signedInUser(request).id, 'archive it');
+    routes.post('/api/plans/:id/archive', async (request) => {
+      const plan = await ownedPlan(request.params, signedInUser(request).id, 'archive it');
       if (plan.status !== 'Active') throw conflict('Only an active plan can be archived.');
-      plans.setStatus(plan.id, 'Archived');
+      await plans.setStatus(plan.id, 'Archived');
       return planRecord(plan.id);
     });
 
-    routes.delete('/api/plans/:id', (request, reply) => {
-      const plan = ownedPlan(request.params, signedInUser(request).id, 'delete it');
-      plans.delete(plan.id);
+    routes.delete('/api/plans/:id', async (request, reply) => {
+      const plan = await ownedPlan(request.params, signedInUser(request).id, 'delete it');
+      await plans.delete(plan.id);
       return reply.status(204).send();
     });
 
-    routes.post('/api/plans/:id/join', (request, reply) => {
+    routes.post('/api/plans/:id/join', async (request, reply) => {
       const user = signedInUser(request);
-      const plan = visiblePlan(request.params, user.id);
+      const plan = await visiblePlan(request.params, user.id);
       if (plan.status !== 'Active') throw conflict('Only an active plan can be joined.');
       if (plan.is_public !== 1 && plan.created_by !== user.id) {
         throw forbidden('This plan is private.');
       }
-      plans.join(plan.id, user.id);
+      await plans.join(plan.id, user.id);
       return reply.status(204).send();
     });
 
-    routes.post('/api/plans/:id/progress', (request, reply) => {
+    routes.post('/api/plans/:id/progress', async (request, reply) => {
       const user = signedInUser(request);
-      const plan = visiblePlan(request.params, user.id);
+      const plan = await visiblePlan(request.params, user.id);
       const { dayNumber } = parseInput(progressBody, request.body);
-      if (!plans.isParticipant(plan.id, user.id)) {
+      if (!(await plans.isParticipant(plan.id, user.id))) {
         throw forbidden('Join this plan before recording progress.');
       }
       if (plan.status !== 'Active') {
@@ -159,8 +164,10 @@ export function registerPlanRoutes(app: FastifyInstance, db: Db, sessions: Sessi
           `Progress cannot be recorded on a plan that is ${plan.status.toLowerCase()}.`,
         );
       }
-      if (!plans.hasDay(plan.id, dayNumber)) throw badRequest(`This plan has no day ${dayNumber}.`);
-      plans.recordProgress(plan.id, user.id, dayNumber);
+      if (!(await plans.hasDay(plan.id, dayNumber))) {
+        throw badRequest(`This plan has no day ${dayNumber}.`);
+      }
+      await plans.recordProgress(plan.id, user.id, dayNumber);
       return reply.status(204).send();
     });
 

@@ -21,9 +21,9 @@ export function registerUserRoutes(
     toUserRecord(signedInUser(request)),
   );
 
-  app.put('/api/users/me', { preHandler: sessions.requireUser }, (request) => {
+  app.put('/api/users/me', { preHandler: sessions.requireUser }, async (request) => {
     const body = parseInput(profileBody, request.body);
     const user = signedInUser(request);
-    return toUserRecord(users.update(user.id, { display_name: body.displayName }));
+    return toUserRecord(await users.update(user.id, { display_name: body.displayName }));
   });
 }

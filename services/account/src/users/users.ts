@@ -1,5 +1,5 @@
 import { randomUUID } from 'node:crypto';
-import { nowIso, type Db } from '../db/database.js';
+import { nowIso, type Queryable } from '../db/database.js';
 
 export const roles = ['Member', 'Presenter', 'Pastor', 'Admin'] as const;
 export type Role = (typeof roles)[number];
@@ -64,75 +64,69 @@ export interface NewUser {
   role: Role;
 }
 
-/** Data access for accounts; every statement is prepared once per database. */
+/** Data access for accounts, on the database or inside one of its transactions. */
 export class UserStore {
-  private readonly byId;
-  private readonly byEmail;
-  private readonly insertRow;
+  constructor(private readonly db: Queryable) {}
 
-  constructor(private readonly db: Db) {
-    this.byId = db.prepare<[string], UserRow>('SELECT * FROM users WHERE id = ?');
-    this.byEmail = db.prepare<[string], UserRow>('SELECT * FROM users WHERE email = ?');
-    this.insertRow = db.prepare(
-      `INSERT INTO users (id, email, display_name, password_hash, role, created_at)
-       VALUES (@id, @email, @displayName, @passwordHash, @role, @createdAt)`,
-    );
+  findById(id: string): Promise<UserRow | undefined> {
+    return this.db.get<UserRow>('SELECT * FROM users WHERE id = ?', [id]);
   }
 
-  findById(id: string): UserRow | undefined {
-    return this.byId.get(id);
+  findByEmail(email: string): Promise<UserRow | undefined> {
+    return this.db.get<UserRow>('SELECT * FROM users WHERE email = ?', [normaliseEmail(email)]);
   }
 
-  findByEmail(email: string): UserRow | undefined {
-    return this.byEmail.get(normaliseEmail(email));
-  }
-
-  create(user: NewUser): UserRow {
+  async create(user: NewUser): Promise<UserRow> {
     const id = randomUUID();
-    this.insertRow.run({ ...user, email: normaliseEmail(user.email), id, createdAt: nowIso() });
+    await this.db.run(
+      `INSERT INTO users (id, email, display_name, password_hash, role, created_at)
+       VALUES (?, ?, ?, ?, ?, ?)`,
+      [id, normaliseEmail(user.email), user.displayName, user.passwordHash, user.role, nowIso()],
+    );
     return this.require(id);
   }
 
-  require(id: string): UserRow {
-    const row = this.findById(id);
+  async require(id: string): Promise<UserRow> {
+    const row = await this.findById(id);
     if (row === undefined) throw new Error(`user ${id} vanished`);
     return row;
   }
 
-  update(
+  async update(
     id: string,
     changes: Partial<
       Pick<UserRow, 'display_name' | 'role' | 'is_active' | 'password_hash' | 'last_login_at'>
     >,
-  ): UserRow {
-    const columns = Object.keys(changes);
-    if (columns.length > 0) {
+  ): Promise<UserRow> {
+    const entries = Object.entries(changes);
+    if (entries.length > 0) {
       // Column names come from the typed key list above, never from request input.
-      const assignments = columns.map((column) => `${column} = @${column}`).join(', ');
-      this.db.prepare(`UPDATE users SET ${assignments} WHERE id = @id`).run({ ...changes, id });
+      const assignments = entries.map(([column]) => `${column} = ?`).join(', ');
+      await this.db.run(`UPDATE users SET ${assignments} WHERE id = ?`, [
+        ...entries.map(([, value]) => value),
+        id,
+      ]);
     }
     return this.require(id);
   }
 
   /** Invalidates every access token issued before now; refresh tokens are revoked separately. */
-  bumpSessionVersion(id: string): void {
-    this.db.prepare('UPDATE users SET session_version = session_version + 1 WHERE id = ?').run(id);
+  async bumpSessionVersion(id: string): Promise<void> {
+    await this.db.run('UPDATE users SET session_version = session_version + 1 WHERE id = ?', [id]);
   }
 
-  countActiveAdmins(): number {
-    const row = this.db
-      .prepare<[], { n: number }>(
-        "SELECT COUNT(*) AS n FROM users WHERE role = 'Admin' AND is_active = 1",
-      )
-      .get();
+  async countActiveAdmins(): Promise<number> {
+    const row = await this.db.get<{ n: number }>(
+      "SELECT COUNT(*) AS n FROM users WHERE role = 'Admin' AND is_active = 1",
+    );
     return row?.n ?? 0;
   }
 
-  hasAdmin(): boolean {
-    return this.db.prepare("SELECT 1 FROM users WHERE role = 'Admin' LIMIT 1").get() !== undefined;
+  async hasAdmin(): Promise<boolean> {
+    return (await this.db.get("SELECT 1 FROM users WHERE role = 'Admin' LIMIT 1")) !== undefined;
   }
 
-  delete(id: string): void {
-    this.db.prepare('DELETE FROM users WHERE id = ?').run(id);
+  async delete(id: string): Promise<void> {
+    await this.db.run('DELETE FROM users WHERE id = ?', [id]);
   }
 }
