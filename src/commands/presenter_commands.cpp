@@ -1,8 +1,10 @@
 #include "commands/presenter_commands.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "commands/arguments.hpp"
 #include "common/expected.hpp"
@@ -45,8 +47,9 @@ CommandResult open_presenter_window(shell::Shell& shell, const OpenArgs& args) {
     if (auto fullscreen = shell.set_fullscreen(presenter_window_label, true); !fullscreen)
         return std::unexpected(fullscreen.error());
     (void)shell.set_always_on_top(presenter_window_label, true);
+    // Not focused: the operator keeps typing and stepping in the main window; a click on the display
+    // still gives it the keys.
     if (auto shown = shell.show_window(presenter_window_label); !shown) return std::unexpected(shown.error());
-    (void)shell.focus_window(presenter_window_label);
     return Json();
 }
 
@@ -65,6 +68,13 @@ Command window_command(std::string_view name, Body body, const Fields&... fields
 }
 
 void close_display_ignoring_failure(shell::Shell& shell) { (void)close_display(shell); }
+
+// How the display ended, for the main window: a monitor pulled out is told apart from a close, so the
+// operator's presentation can come back when that monitor does.
+Json display_end_notice(const std::optional<Json>& lost_monitor) {
+    if (!lost_monitor) return Json{{"type", "closed"}};
+    return Json{{"type", "disconnected"}, {"monitor", *lost_monitor}};
+}
 
 }  // namespace
 
@@ -107,7 +117,10 @@ void register_presenter_commands(CommandTable& table, std::string_view main_wind
 }
 
 shell::WindowEventHandler presenter_window_rules(shell::Shell& shell, std::string_view main_window_label) {
-    return [&shell, main = std::string(main_window_label)](std::string_view label, shell::WindowEventKind kind) {
+    // The monitor the display was on, from its removal until the display's end is announced.
+    auto lost_monitor = std::make_shared<std::optional<Json>>();
+    return [&shell, main = std::string(main_window_label), lost_monitor](std::string_view label,
+                                                                         shell::WindowEventKind kind) {
         const bool is_display = label == presenter_window_label;
         const bool is_main = label == main;
         if (!is_display && !is_main) return;
@@ -120,12 +133,14 @@ shell::WindowEventHandler presenter_window_rules(shell::Shell& shell, std::strin
                 break;
             case shell::WindowEventKind::Destroyed:
                 if (is_display)
-                    (void)shell.emit(display_closed_event, Json{{"type", "closed"}});
+                    (void)shell.emit(display_closed_event, display_end_notice(std::exchange(*lost_monitor, {})));
                 else
                     close_display_ignoring_failure(shell);
                 break;
             case shell::WindowEventKind::MonitorRemoved:
-                if (is_display) close_display_ignoring_failure(shell);
+                if (!is_display) break;
+                *lost_monitor = shell.placed_monitor(label);
+                close_display_ignoring_failure(shell);
                 break;
         }
     };

@@ -10,7 +10,8 @@ namespace kovalin::commands {
 
 inline constexpr std::string_view presenter_window_label = "presenter";
 inline constexpr std::string_view presenter_display_url = "/#/presenter-display";
-// To every window each time a display window is destroyed; payload {"type": "closed"}.
+// To every window each time a display window is destroyed; payload {"type": "closed"}, or
+// {"type": "disconnected", "monitor": {"name", "width", "height"}} when its monitor was removed.
 inline constexpr std::string_view display_closed_event = "kovalin:presenter-display-closed";
 
 [[nodiscard]] shell::WindowOptions presenter_window_options();

@@ -44,10 +44,10 @@ bool is_generic(std::string_view trimmed) {
            std::ranges::all_of(rest, [](char c) { return c == '#' || (c >= '0' && c <= '9'); });
 }
 
-bool same_monitor(const Monitor& monitor, const Monitor& primary) {
-    return monitor.position.x == primary.position.x && monitor.position.y == primary.position.y &&
-           monitor.size.width == primary.size.width && monitor.size.height == primary.size.height &&
-           std::abs(monitor.scale_factor - primary.scale_factor) < std::numeric_limits<double>::epsilon();
+bool same_monitor(const Monitor& monitor, const Monitor& other) {
+    return monitor.position.x == other.position.x && monitor.position.y == other.position.y &&
+           monitor.size.width == other.size.width && monitor.size.height == other.size.height &&
+           std::abs(monitor.scale_factor - other.scale_factor) < std::numeric_limits<double>::epsilon();
 }
 
 }  // namespace
@@ -73,6 +73,20 @@ Json monitor_records(const std::vector<Monitor>& monitors, const std::optional<M
         records.push_back(std::move(record));
     }
     return records;
+}
+
+std::size_t listed_position(const std::vector<Monitor>& monitors, const Monitor& monitor) {
+    const auto found =
+        std::ranges::find_if(monitors, [&](const Monitor& listed) { return same_monitor(listed, monitor); });
+    return found == monitors.end() ? 0 : static_cast<std::size_t>(found - monitors.begin());
+}
+
+Json monitor_identity(const Monitor& monitor, std::size_t position) {
+    Json identity = Json::object();
+    identity["name"] = monitor_display_name(monitor.name, position);
+    identity["width"] = monitor.size.width;
+    identity["height"] = monitor.size.height;
+    return identity;
 }
 
 std::optional<Monitor> target_monitor(const std::vector<Monitor>& monitors, std::optional<std::uint64_t> index) {

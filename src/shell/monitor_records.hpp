@@ -21,6 +21,13 @@ namespace kovalin::shell {
 // a known primary, the monitor at position 0 counts as primary.
 [[nodiscard]] Json monitor_records(const std::vector<Monitor>& monitors, const std::optional<Monitor>& primary);
 
+// Where `monitor` (same place, size and scale) stands in `monitors`; 0 when it is not there.
+[[nodiscard]] std::size_t listed_position(const std::vector<Monitor>& monitors, const Monitor& monitor);
+
+// What identifies a monitor to the page across hot-plugs: {name, width, height}, named as
+// monitor_records names the monitor at `position`.
+[[nodiscard]] Json monitor_identity(const Monitor& monitor, std::size_t position);
+
 // The monitor at `index` when it exists, else the first; none when there are no monitors.
 [[nodiscard]] std::optional<Monitor> target_monitor(const std::vector<Monitor>& monitors,
                                                     std::optional<std::uint64_t> index);

@@ -101,7 +101,16 @@ std::expected<void, std::string> Shell::set_position(std::string_view label, Phy
     return transform(require_window(label), [&] { do_set_position(label, position); });
 }
 std::expected<void, std::string> Shell::place_on_monitor(std::string_view label, const Monitor& monitor) {
-    return transform(require_window(label), [&] { do_place_on_monitor(label, monitor); });
+    return transform(require_window(label), [&] {
+        do_place_on_monitor(label, monitor);
+        placements_.insert_or_assign(std::string(label),
+                                     monitor_identity(monitor, listed_position(do_monitors(), monitor)));
+    });
+}
+std::optional<Json> Shell::placed_monitor(std::string_view label) const {
+    const auto placement = placements_.find(label);
+    if (placement == placements_.end()) return std::nullopt;
+    return placement->second;
 }
 std::expected<bool, std::string> Shell::is_minimized(std::string_view label) const {
     return transform(require_window(label), [&] { return do_is_minimized(label); });
@@ -156,6 +165,7 @@ void Shell::notify_window_event(std::string_view label, WindowEventKind kind) {
     if (kind == WindowEventKind::Destroyed) {
         if (const auto watcher = resize_watchers_.find(own_label); watcher != resize_watchers_.end())
             resize_watchers_.erase(watcher);
+        placements_.erase(own_label);
     }
     if (kind == WindowEventKind::Resized && resize_watchers_.contains(own_label)) {
         if (const auto minimized = is_minimized(own_label))
@@ -166,7 +176,7 @@ void Shell::notify_window_event(std::string_view label, WindowEventKind kind) {
 
 void Shell::notify_monitors_changed(const std::vector<std::string>& labels_on_removed_monitor) {
     for (const auto& label : labels_on_removed_monitor) notify_window_event(label, WindowEventKind::MonitorRemoved);
-    (void)emit(monitors_changed_event, Json());
+    (void)emit(monitors_changed_event, monitor_records(monitors(), primary_monitor()));
 }
 
 void Shell::handle_script_message(std::string_view label, std::string_view page_uri, std::string_view message_text,

@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -82,6 +83,9 @@ public:
     // before the window is first shown, so it appears there; the backend remembers the monitor and
     // reports MonitorRemoved when it goes.
     [[nodiscard]] std::expected<void, std::string> place_on_monitor(std::string_view label, const Monitor& monitor);
+    // The monitor_identity of the monitor the window was last placed on, as it was listed then; none
+    // for a window never placed. Kept until the window is destroyed, so it outlives the monitor.
+    [[nodiscard]] std::optional<Json> placed_monitor(std::string_view label) const;
     [[nodiscard]] std::expected<bool, std::string> is_minimized(std::string_view label) const;
     // Lets the user move an undecorated window by dragging the page (pointer must be down).
     [[nodiscard]] std::expected<void, std::string> start_dragging(std::string_view label);
@@ -117,7 +121,8 @@ public:
                                std::function<void(std::string)> reply);
     // Backends report window events here.
     void notify_window_event(std::string_view label, WindowEventKind kind);
-    // Backends report monitor hot-plug here, with the windows placed on a monitor that went away.
+    // Backends report monitor hot-plug here, with the windows placed on a monitor that went away; every
+    // window then hears monitors_changed_event with the new monitor list.
     void notify_monitors_changed(const std::vector<std::string>& labels_on_removed_monitor);
 
 protected:
@@ -152,6 +157,7 @@ private:
     WindowEventHandler window_event_handler_;
     WindowPermissions permissions_;
     std::set<std::string, std::less<>> resize_watchers_;
+    std::map<std::string, Json, std::less<>> placements_;
     bool restart_requested_ = false;
 };
 

@@ -30,14 +30,19 @@ protected:
 
     void open(std::optional<std::uint64_t> index = 1) { ASSERT_TRUE(call("open_presenter_window", open_args(index))); }
 
-    [[nodiscard]] std::size_t display_closed_events() const {
-        std::size_t count = 0;
+    // The payloads of the display-closed events the main window heard, in order.
+    [[nodiscard]] std::vector<Json> display_end_notices() const {
+        std::vector<Json> notices;
         for (const auto& page_call : shell.page_calls())
-            if (page_call.first == "kovalin:presenter-display-closed" && page_call.label == "main") {
-                EXPECT_EQ(page_call.second, (Json{{"type", "closed"}}));
-                ++count;
-            }
-        return count;
+            if (page_call.first == "kovalin:presenter-display-closed" && page_call.label == "main")
+                notices.push_back(page_call.second);
+        return notices;
+    }
+
+    [[nodiscard]] std::size_t display_closed_events() const {
+        const auto notices = display_end_notices();
+        for (const auto& notice : notices) EXPECT_EQ(notice, (Json{{"type", "closed"}}));
+        return notices.size();
     }
 
     [[nodiscard]] const FakeShell::Window& display() const { return shell.windows.at("presenter"); }
@@ -51,7 +56,7 @@ TEST_F(PresenterDisplay, ListsMonitorRecordsInSystemOrder) {
               R"({"name":"Projector","width":2560,"height":1440,"scaleFactor":2.0,"isPrimary":false}])");
 }
 
-TEST_F(PresenterDisplay, OpensCoveringTheTargetMonitorFullScreenOnTopShownAndFocused) {
+TEST_F(PresenterDisplay, OpensCoveringTheTargetMonitorFullScreenOnTopShownAndLeavesTheFocus) {
     open(1);
     const auto& window = display();
     EXPECT_EQ(window.options.url, "/#/presenter-display");
@@ -66,7 +71,8 @@ TEST_F(PresenterDisplay, OpensCoveringTheTargetMonitorFullScreenOnTopShownAndFoc
     EXPECT_EQ(window.size.height, 1440u);
     EXPECT_TRUE(window.fullscreen);
     EXPECT_TRUE(window.always_on_top);
-    EXPECT_TRUE(window.focused);
+    EXPECT_FALSE(window.options.focused);
+    EXPECT_FALSE(window.focused);
 }
 
 TEST_F(PresenterDisplay, TargetMonitorRules) {
@@ -192,13 +198,37 @@ TEST_F(PresenterDisplay, WindowEventRules) {
 
 TEST_F(PresenterDisplay, MonitorChangesReachEveryWindowAfterTheDisplayCloses) {
     open();
+    shell.scripted_monitors.pop_back();
     shell.notify_monitors_changed({"presenter"});
     const auto page_calls = shell.page_calls();
     ASSERT_EQ(page_calls.size(), 2u);
     EXPECT_EQ(page_calls[0].first, "kovalin:presenter-display-closed");
     EXPECT_EQ(page_calls[1].first, "kovalin:monitors-changed");
     EXPECT_EQ(page_calls[1].label, "main");
-    EXPECT_TRUE(page_calls[1].second.is_null());
+    EXPECT_EQ(page_calls[1].second, *call("get_display_monitors"));
+}
+
+// The main window learns which monitor went, named as it was listed, so it can re-open there when
+// that monitor returns; any other end of a display, before or after, is a plain close.
+TEST_F(PresenterDisplay, LosingTheMonitorIsAnnouncedAsADisconnectOfThatMonitor) {
+    const Json projector{{"name", "Projector"}, {"width", 2560}, {"height", 1440}};
+    open(1);
+    ASSERT_TRUE(call("close_presenter_window"));
+    open(1);
+    shell.notify_monitors_changed({"presenter"});
+    open(1);
+    ASSERT_TRUE(call("close_presenter_window"));
+    open(0);
+    shell.notify_monitors_changed({"presenter"});
+    EXPECT_EQ(
+        display_end_notices(),
+        (std::vector<Json>{
+            Json{{"type", "closed"}},
+            Json{{"type", "disconnected"}, {"monitor", projector}},
+            Json{{"type", "closed"}},
+            Json{{"type", "disconnected"}, {"monitor", {{"name", "Operator"}, {"width", 1920}, {"height", 1080}}}},
+        }));
+    EXPECT_FALSE(shell.has_window("presenter"));
 }
 
 // The commands and rules know the main window only by the label they are given.

@@ -102,5 +102,28 @@ TEST(TargetMonitor, IndexInRangeElseTheFirstAndNoneWithoutMonitors) {
     EXPECT_FALSE(shell::target_monitor({}, std::nullopt).has_value());
 }
 
+// A placed monitor is named as the list named it, so the page can find it again after a re-plug.
+TEST(MonitorIdentity, NamedByItsListedPosition) {
+    const std::vector<Monitor> listed{monitor("Desk", 0), monitor(std::nullopt, 1920, 2560), monitor("  TV ", 4480)};
+    struct Case {
+        Monitor placed;
+        std::size_t position;
+        const char* identity;
+    };
+    const Case cases[] = {
+        {listed[0], 0, R"({"name":"Desk","width":1920,"height":1080})"},
+        {listed[1], 1, R"({"name":"Display 2","width":2560,"height":1080})"},
+        {listed[2], 2, R"({"name":"TV","width":1920,"height":1080})"},
+        // Same place and size but another scale is another monitor; an unlisted one counts as first.
+        {monitor("TV", 4480, 1920, 2.0), 0, R"({"name":"TV","width":1920,"height":1080})"},
+        {monitor(std::nullopt, 9000), 0, R"({"name":"Display 1","width":1920,"height":1080})"},
+    };
+    for (const auto& [placed, position, identity] : cases) {
+        const std::size_t found = shell::listed_position(listed, placed);
+        EXPECT_EQ(found, position) << identity;
+        EXPECT_EQ(shell::monitor_identity(placed, found).dump(), identity);
+    }
+}
+
 }  // namespace
 }  // namespace kovalin::testing

@@ -1,5 +1,9 @@
 #include "shell/gtk/native_window.hpp"
 
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -68,6 +72,22 @@ GdkMonitor* find_gdk_monitor(GdkDisplay* display, const Monitor& wanted) {
 
 int scale_of(GtkWidget* widget) { return std::max(1, gtk_widget_get_scale_factor(widget)); }
 
+bool on_wayland(GtkWidget* widget) {
+#ifdef GDK_WINDOWING_WAYLAND
+    return GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(widget));
+#else
+    (void)widget;
+    return false;
+#endif
+}
+
+// GTK 3 names a monitor to full screen on by its number in the display's list; -1 when it is gone.
+int monitor_number(GdkDisplay* display, GdkMonitor* wanted) {
+    for (int index = 0; index < gdk_display_get_n_monitors(display); ++index)
+        if (gdk_display_get_monitor(display, index) == wanted) return index;
+    return -1;
+}
+
 }  // namespace
 
 void NativeWindow::build(const WindowOptions& options) {
@@ -86,6 +106,8 @@ void NativeWindow::build(const WindowOptions& options) {
     gtk_window_set_decorated(gtk_window, options.decorated);
     gtk_window_set_keep_above(gtk_window, options.always_on_top);
     gtk_window_set_skip_taskbar_hint(gtk_window, options.skip_taskbar);
+    // An unfocused window maps without taking the keyboard from the window the user is in.
+    gtk_window_set_focus_on_map(gtk_window, options.focused);
     if (options.centered) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
     if (options.background) {
         const GdkRGBA colour{options.background->red, options.background->green, options.background->blue, 1};
@@ -111,14 +133,25 @@ void NativeWindow::disconnect() {
 
 void NativeWindow::show() {
     gtk_widget_show_all(window);
-    // Keys go to the page at once (the display window answers the arrow keys and Escape).
+    // Whenever the window has the keyboard, keys go to the page (the display window answers the
+    // arrow keys and Escape).
     gtk_widget_grab_focus(GTK_WIDGET(page.view));
 }
 
 void NativeWindow::focus() { gtk_window_present(GTK_WINDOW(window)); }
 
 void NativeWindow::set_fullscreen(bool fullscreen) {
-    fullscreen ? gtk_window_fullscreen(GTK_WINDOW(window)) : gtk_window_unfullscreen(GTK_WINDOW(window));
+    auto* gtk_window = GTK_WINDOW(window);
+    if (!fullscreen) return gtk_window_unfullscreen(gtk_window);
+    // Wayland ignores moves of top-level windows, so there the compositor is told the monitor; on X11
+    // the window already stands on it (see place_on_monitor), which is the proven path.
+    const int monitor = placed_monitor && on_wayland(window)
+                            ? monitor_number(gtk_widget_get_display(window), placed_monitor.get())
+                            : -1;
+    if (monitor >= 0)
+        gtk_window_fullscreen_on_monitor(gtk_window, gtk_widget_get_screen(window), monitor);
+    else
+        gtk_window_fullscreen(gtk_window);
 }
 
 void NativeWindow::set_always_on_top(bool on_top) { gtk_window_set_keep_above(GTK_WINDOW(window), on_top); }
