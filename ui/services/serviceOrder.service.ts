@@ -1,0 +1,71 @@
+import { readStorageJson, writeStorageJson } from '@/storage'
+import { duplicateService } from '@/utils/serviceOrder'
+import { readService, summaryOf, type Service, type ServiceSummary } from '@/utils/serviceRecords'
+
+/**
+ * Where services are kept: the desktop's database through the host's commands, or, in a browser
+ * without the desktop shell, this window's local storage. Every write writes the whole service.
+ */
+export interface ServiceRepository {
+  /** Most recently saved first. */
+  list(): Promise<ServiceSummary[]>
+  load(id: string): Promise<Service | null>
+  /** Answers the service as kept, with its new update time. */
+  save(service: Service): Promise<Service>
+  remove(id: string): Promise<void>
+  /** Null when there is no service `id`. */
+  duplicate(id: string, title: string): Promise<Service | null>
+}
+
+export const LOCAL_SERVICES_KEY = 'kovalin:services:v1'
+
+export const LOCAL_STORAGE_FULL =
+  'The browser refused to store the service. Free some space (for example delete old services) and try again.'
+
+function readLocalServices(): Service[] {
+  const stored = readStorageJson<unknown>(LOCAL_SERVICES_KEY, [])
+  return Array.isArray(stored)
+    ? stored.map((value) => readService(value)).filter((service) => service !== null)
+    : []
+}
+
+function writeLocalServices(services: Service[]): void {
+  if (!writeStorageJson(LOCAL_SERVICES_KEY, services)) throw new Error(LOCAL_STORAGE_FULL)
+}
+
+const newestFirst = (a: { updatedAt: string }, b: { updatedAt: string }) =>
+  b.updatedAt.localeCompare(a.updatedAt)
+
+/** Runs a storage step as the native commands answer: later, and a throw as a rejection. */
+const settle = <T>(step: () => T): Promise<T> => new Promise<T>((resolve) => resolve(step()))
+
+/** The browser build's repository: every service in one local-storage record. */
+export function localServiceRepository(now = () => new Date().toISOString()): ServiceRepository {
+  return {
+    list: () => settle(() => readLocalServices().map(summaryOf).sort(newestFirst)),
+    load: (id) => settle(() => readLocalServices().find((service) => service.id === id) ?? null),
+    save: (service) =>
+      settle(() => {
+        const kept = { ...service, updatedAt: now() }
+        const others = readLocalServices().filter((stored) => stored.id !== service.id)
+        writeLocalServices([kept, ...others])
+        return kept
+      }),
+    remove: (id) =>
+      settle(() => writeLocalServices(readLocalServices().filter((service) => service.id !== id))),
+    duplicate: (id, title) =>
+      settle(() => {
+        const services = readLocalServices()
+        const source = services.find((service) => service.id === id)
+        if (!source) return null
+        const copy = duplicateService(source, title, now())
+        writeLocalServices([copy, ...services])
+        return copy
+      }),
+  }
+}
+
+/** The repository of this window: the desktop's database, else local storage. */
+export function createServiceRepository(): ServiceRepository {
+  return localServiceRepository()
+}
