@@ -146,6 +146,7 @@ export const useBiblePreferencesStore = defineStore('biblePreferences', () => {
   const setPresenterShowVerseRef = (value: boolean) => update('presenterShowVerseRef', value)
   const setPresenterBackground = (value: PresenterBackground) =>
     update('presenterBackground', value)
+  const setPresenterReopenOnReturn = (value: boolean) => update('presenterReopenOnReturn', value)
   const setSongsShowCopyright = (value: boolean) => update('songsShowCopyright', value)
   const setSongsIntegration = (value: SongsIntegration) => update('songsIntegration', value)
   const setReaderFontScale = (value: ReaderFontScale) => update('readerFontScale', value)
@@ -204,6 +205,7 @@ export const useBiblePreferencesStore = defineStore('biblePreferences', () => {
     setPresenterFontScale,
     setPresenterShowVerseRef,
     setPresenterBackground,
+    setPresenterReopenOnReturn,
     setPresenterCustomBackground,
     setSongsShowCopyright,
     setSongsIntegration,

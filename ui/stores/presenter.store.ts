@@ -23,6 +23,7 @@ import {
 } from './presenterHost'
 import { openOperatorLink, type OperatorLink } from './presenterLink'
 import { ActionFailure } from '@/utils/actionFailure'
+import { readDisplayEnd } from '@/utils/displayReconnect'
 
 export type { PresenterDisplayState, PresenterSlide } from '@/utils/presenterSlides'
 
@@ -192,7 +193,9 @@ export const usePresenterStore = defineStore('presenter', () => {
 
   // The host's window event is the one word that a display window has gone.
   function listenForClosed(): void {
-    stopClosedListener ??= listenQuietly(DISPLAY_CLOSED_EVENT, handleDisplayClosed)
+    stopClosedListener ??= listenQuietly(DISPLAY_CLOSED_EVENT, (payload) =>
+      handleDisplayClosed(readDisplayEnd(payload).type === 'disconnected'),
+    )
   }
 
   function stopListeningForClosed(): void {
@@ -225,13 +228,14 @@ export const usePresenterStore = defineStore('presenter', () => {
     })
   }
 
-  function handleDisplayClosed(): void {
+  /** A display lost with its monitor keeps the presentation, to go on when the monitor returns. */
+  function handleDisplayClosed(keepPresentation = false): void {
     stopMinimiseWatch()
     stopListeningForClosed()
     session.overlayOpen = false
     session.displayWindowOpen = false
     isBlanked.value = false
-    if (clearOnClose) {
+    if (clearOnClose && !keepPresentation) {
       emptyPresentation()
       publishSlides()
     } else {

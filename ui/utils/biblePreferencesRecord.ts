@@ -58,6 +58,8 @@ export interface BiblePreferences {
   presenterShowVerseRef: boolean
   presenterBackground: PresenterBackground
   presenterCustomBackground: string
+  /** Re-open the display when the monitor it was lost with comes back. */
+  presenterReopenOnReturn: boolean
   songsShowCopyright: boolean
   songsIntegration: SongsIntegration
   readerFontScale: ReaderFontScale
@@ -78,6 +80,7 @@ export function defaultBiblePreferences(): BiblePreferences {
     presenterShowVerseRef: true,
     presenterBackground: 'black',
     presenterCustomBackground: 'linear-gradient(135deg, #111827 0%, #334155 58%, #0f766e 100%)',
+    presenterReopenOnReturn: true,
     songsShowCopyright: true,
     songsIntegration: 'none',
     readerFontScale: 'm',
@@ -139,6 +142,7 @@ function fromStored(stored: Record<string, unknown>): BiblePreferences {
     ),
     presenterCustomBackground:
       cleanCustomBackground(stored.presenterCustomBackground) ?? defaults.presenterCustomBackground,
+    presenterReopenOnReturn: stored.presenterReopenOnReturn !== false,
     songsShowCopyright: stored.songsShowCopyright !== false,
     songsIntegration: oneOf(SONGS_INTEGRATIONS, stored.songsIntegration, defaults.songsIntegration),
     readerFontScale: oneOf(READER_FONT_SCALES, stored.readerFontScale, defaults.readerFontScale),
