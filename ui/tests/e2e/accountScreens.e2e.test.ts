@@ -266,10 +266,21 @@ describe('download page', () => {
     await page.getByRole('heading', { name: 'Kovalin Desktop' }).waitFor()
     await page.getByText(`Beta — version ${RELEASE_VERSION}`).waitFor()
     const installers = await page
-      .locator('a[href*="Kovalin_"]')
+      .locator(
+        ['.dmg', '.exe', '.msi', '.deb', '.tar.gz'].map((type) => `a[href$="${type}"]`).join(', '),
+      )
       .evaluateAll((links) => links.map((link) => link.getAttribute('href') ?? ''))
-    expect(installers).toHaveLength(4)
-    for (const href of installers) expect(href).toContain(`Kovalin_${RELEASE_VERSION}_`)
+    expect(installers).toHaveLength(6)
+    const stems = [
+      `Kovalin_${RELEASE_VERSION}_`,
+      `kovalin_${RELEASE_VERSION}_`,
+      `kovalin-${RELEASE_VERSION}-`,
+    ]
+    for (const href of installers)
+      expect(
+        stems.some((stem) => href.includes(stem)),
+        href,
+      ).toBe(true)
     const outward = await page
       .locator('a[target="_blank"]')
       .evaluateAll((links) =>

@@ -82,6 +82,8 @@ describe('download links', () => {
       `${FILE_STORE_URL}/Kovalin_${RELEASE_VERSION}_x64.dmg`,
       `${FILE_STORE_URL}/Kovalin_${RELEASE_VERSION}_x64-setup.exe`,
       `${FILE_STORE_URL}/Kovalin_${RELEASE_VERSION}_x64_en-US.msi`,
+      `${FILE_STORE_URL}/kovalin_${RELEASE_VERSION}_amd64.deb`,
+      `${FILE_STORE_URL}/kovalin-${RELEASE_VERSION}-linux-x86_64.tar.gz`,
     ])
     expect(RELEASE_NOTES_URL.endsWith(`/tag/v${RELEASE_VERSION}`)).toBe(true)
   })
