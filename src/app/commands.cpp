@@ -6,6 +6,7 @@
 #include "app/config.hpp"
 #include "app/update_settings.hpp"
 #include "commands/bible_commands.hpp"
+#include "commands/media_commands.hpp"
 #include "commands/note_commands.hpp"
 #include "commands/presenter_commands.hpp"
 #include "commands/secret_commands.hpp"
@@ -18,6 +19,7 @@ commands::CommandTable build_command_table() {
     commands::CommandTable table;
     commands::register_bible_commands(table);
     commands::register_note_commands(table);
+    commands::register_media_commands(table);
     commands::register_secret_commands(table);
     commands::register_window_commands(table);
     commands::register_presenter_commands(table, main_window_label);

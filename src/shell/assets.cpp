@@ -127,13 +127,17 @@ AssetResponse AssetTable::not_found() const {
     return response(404, "Not Found", "text/plain; charset=utf-8", "Not Found");
 }
 
+AssetResponse AssetTable::found(std::string_view content_type, std::string body) const {
+    return response(200, "OK", content_type, std::move(body));
+}
+
 AssetResponse AssetTable::respond(std::string_view uri_path) const {
     const auto path = normalize_asset_path(uri_path);
     const EmbeddedAsset* asset = path ? find(*path) : nullptr;
     if (asset == nullptr) return not_found();
     auto body = decompress(*asset);
     if (!body) return response(500, "Internal Server Error", "text/plain; charset=utf-8", "Damaged asset");
-    return response(200, "OK", content_type_for(asset->path), std::move(*body));
+    return found(content_type_for(asset->path), std::move(*body));
 }
 
 }  // namespace kovalin::shell

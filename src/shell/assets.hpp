@@ -39,6 +39,8 @@ public:
     // Thread-safe: the table is immutable.
     [[nodiscard]] AssetResponse respond(std::string_view uri_path) const;
     [[nodiscard]] AssetResponse not_found() const;
+    // A 200 answer with the table's headers, for content that lives outside the table.
+    [[nodiscard]] AssetResponse found(std::string_view content_type, std::string body) const;
     [[nodiscard]] std::size_t size() const noexcept { return assets_.size(); }
 
 private:

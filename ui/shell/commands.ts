@@ -50,6 +50,12 @@ export const REFRESH_TOKEN_SECRET_KEY = 'kovalin:rt'
 
 export type NoArgs = Record<string, never>
 
+/** A picture in the media store: its content hash and the app address pages load it from. */
+export interface StoredMedia {
+  hash: string
+  address: string
+}
+
 /**
  * Every native command with its argument record and its result.
  * `invoke` is typed from this map, so a misspelt command or key fails to compile.
@@ -83,6 +89,10 @@ export interface NativeCommands {
   /** Only "/#/presenter-display" is accepted; `monitorIndex` out of range means the first monitor. */
   open_presenter_window: { args: { url: string; monitorIndex?: number | null }; result: null }
   close_presenter_window: { args: NoArgs; result: null }
+  /** PNG, JPEG, GIF or WebP only. */
+  store_media: { args: { dataUrl: string }; result: StoredMedia }
+  /** Removes every stored picture whose hash is not listed. */
+  remove_unreferenced_media: { args: { referenced: string[] }; result: { removed: number } }
   /** Main window only. */
   set_fullscreen: { args: { fullscreen: boolean }; result: null }
 }

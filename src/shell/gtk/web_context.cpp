@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 
+#include "media/media_scheme.hpp"
+
 namespace kovalin::shell::gtk {
 
 namespace {
@@ -18,12 +20,18 @@ using UserScriptPtr = GHandle<WebKitUserScript, webkit_user_script_unref>;
 using ScriptReplyPtr = GHandle<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 using ApplicationInfoPtr = GHandle<WebKitApplicationInfo, webkit_application_info_unref>;
 
-// Asset requests: answered from the embedded table; any other host is unknown.
+AssetResponse scheme_answer(const WebContext::SchemeSources& sources, std::string_view uri, std::string_view path) {
+    if (!uri.starts_with(app_origin_url)) return sources.assets->not_found();
+    if (!media::is_media_path(path)) return sources.assets->respond(path);
+    if (!sources.media) return sources.assets->not_found();
+    return media::respond_media(*sources.assets, *sources.media, path);
+}
+
+// Asset requests: answered from the embedded table or the media store; any other host is unknown.
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-    const auto* assets = static_cast<const AssetTable*>(data);
-    const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
-    const auto answer = uri.starts_with(app_origin_url) ? assets->respond(webkit_uri_scheme_request_get_path(request))
-                                                        : assets->not_found();
+    const auto* sources = static_cast<const WebContext::SchemeSources*>(data);
+    const auto answer = scheme_answer(*sources, webkit_uri_scheme_request_get_uri(request),
+                                      webkit_uri_scheme_request_get_path(request));
     const BytesPtr bytes(g_bytes_new(answer.body.data(), answer.body.size()));
     const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
     const GObjectPtr<WebKitURISchemeResponse> response(
@@ -124,13 +132,14 @@ WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer 
 }  // namespace
 
 WebContext::WebContext(const std::optional<std::filesystem::path>& data_dir, const AssetTable& assets)
-    : context_(webkit_web_context_new_with_website_data_manager(website_data_manager(data_dir).get())) {
+    : sources_{&assets, data_dir ? std::optional(media::MediaStore(*data_dir / media::folder_name)) : std::nullopt},
+      context_(webkit_web_context_new_with_website_data_manager(website_data_manager(data_dir).get())) {
     // One local document per window: caches sized for web browsing (back/forward pages, a large
     // resource cache) would only hold memory. Not the document-viewer model, which turns the memory
     // cache off: each script and style the page preloads would then be read from the app twice.
     webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     webkit_web_context_register_uri_scheme(context_.get(), std::string(app_scheme).c_str(), on_scheme_request,
-                                           const_cast<AssetTable*>(&assets), nullptr);  // only read
+                                           &sources_, nullptr);
 }
 
 WebContext::~WebContext() { g_signal_handlers_disconnect_by_data(context_.get(), this); }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/gobject_ptr.hpp"
+#include "media/media_store.hpp"
 #include "shell/assets.hpp"
 #include "shell/shell.hpp"
 
@@ -30,8 +31,8 @@ struct WebPage {
 
 class WebContext {
 public:
-    // Web storage under `data_dir`, in memory without one. `assets` answers the app's scheme and
-    // must outlive the context.
+    // Web storage and the media store under `data_dir`; in memory and without pictures without one.
+    // `assets` answers the app's scheme and must outlive the context.
     WebContext(const std::optional<std::filesystem::path>& data_dir, const AssetTable& assets);
     ~WebContext();
     WebContext(const WebContext&) = delete;
@@ -44,7 +45,14 @@ public:
     // `document_start_script` (when not empty) run before the page's own scripts.
     [[nodiscard]] std::expected<void, std::string> open_page(WebPage& page, const std::string& document_start_script);
 
+    // What the app's scheme answers from; read on the loop thread by the request handler.
+    struct SchemeSources {
+        const AssetTable* assets;
+        std::optional<media::MediaStore> media;
+    };
+
 private:
+    SchemeSources sources_;
     GObjectPtr<WebKitWebContext> context_;
     bool automation_ = false;
     std::string application_name_;

@@ -21,10 +21,12 @@ const declaredCommands: Record<CommandName, true> = {
   load_local_note: true,
   open_presenter_window: true,
   read_secret: true,
+  remove_unreferenced_media: true,
   save_local_note: true,
   search_verses: true,
   set_fullscreen: true,
   start_window_drag: true,
+  store_media: true,
   write_secret: true,
 }
 
