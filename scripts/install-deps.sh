@@ -14,6 +14,7 @@ packages=(
   minisign curl openssl
   nodejs npm
 )
+  postgresql
 # Fuzzing only (fuzz/run.sh): a clang whose libFuzzer and feature set build this code.
 if [[ ${1:-} == --fuzz ]]; then packages+=(clang-16 libclang-rt-16-dev); fi
 

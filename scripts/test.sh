@@ -23,5 +23,8 @@ KOVALIN_BINARY="$repo_root/build/src/kovalin" dbus-run-session -- tests/support/
 echo "== Local account service tests"
 npm --prefix services/account test
 
+echo "== Local account service tests on PostgreSQL (a throw-away cluster)"
+npm --prefix services/account run test:postgres
+
 echo "== UI tests (type check, lint, unit, Chromium end to end)"
 npm --prefix ui test

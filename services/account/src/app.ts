@@ -25,6 +25,8 @@ import { readSongPackFolder } from './songpacks/folder.js';
 import { registerSongPackRoutes } from './songpacks/routes.js';
 import { identityKey } from './health/proof.js';
 import { registerHealthRoutes } from './health/routes.js';
+import { databaseRateLimits } from './http/rateLimitStore.js';
+import { PostgresRelay } from './hub/postgresRelay.js';
 
 // Large enough for a shared notation deck; the deck's own limit gives the clearer message.
 const bodyLimitBytes = 4 * 1024 * 1024;
@@ -71,7 +73,7 @@ export async function buildApp(
   const sessions = new Sessions(users, accessTokens, new RefreshTokens(db));
   const verses =
     config.bibleDbPath === undefined ? openFixtureBible() : openBibleDatabase(config.bibleDbPath);
-  await ensureFirstAdmin(users, sessions, config.adminSeed, notify);
+  await ensureFirstAdmin(db, sessions, config.adminSeed, notify);
 
   const app = Fastify({
     logger: { level: options.logLevel ?? 'warn' },
@@ -87,9 +89,10 @@ export async function buildApp(
     credentials: true,
     methods: ['GET', 'POST', 'PUT', 'PATCH', 'DELETE', 'OPTIONS'],
   });
-  await app.register(rateLimit, { global: false, hook: 'preHandler' });
+  const rateLimits = databaseRateLimits(db);
+  await app.register(rateLimit, { global: false, hook: 'preHandler', store: rateLimits.Store });
 
-  registerHealthRoutes(app, serviceIdentity);
+  registerHealthRoutes(app, serviceIdentity, db);
   registerAuthRoutes(app, db, sessions, {
     passwordRouteLimit: config.passwordRouteLimit,
     firstAccountBecomesAdmin: (accounts) => firstAccountBecomesAdmin(config, accounts),
@@ -104,9 +107,14 @@ export async function buildApp(
     registerSongPackRoutes(app, config.songPackRepository, readSongPackFolder(config.songPackDir));
   }
 
-  const hub = new CollaborationHub(db, sessions, (error) => {
-    app.log.error({ err: error }, 'hub invocation failed');
-  });
+  const logHubFault = (error: unknown) => {
+    app.log.error({ err: error }, 'hub fault');
+  };
+  const relay =
+    config.databaseUrl === undefined
+      ? undefined
+      : await PostgresRelay.start(config.databaseUrl, db, logHubFault);
+  const hub = new CollaborationHub(db, sessions, logHubFault, relay);
   app.post(`${hubPath}/negotiate`, { preHandler: sessions.requireUser }, (request) =>
     hub.negotiate(request.currentUser?.id ?? ''),
   );
@@ -126,7 +134,9 @@ export async function buildApp(
     done();
   });
   app.addHook('onClose', async () => {
+    rateLimits.stop();
     verses.close();
+    await relay?.close();
     await db.close();
   });
   return app;

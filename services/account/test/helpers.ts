@@ -7,6 +7,7 @@ import type { AddressInfo } from 'node:net';
 import type { FastifyInstance } from 'fastify';
 import { buildApp } from '../src/app.js';
 import type { ServiceConfig } from '../src/config.js';
+import { testServerUrl, throwAwayDatabase, type ThrowAwayDatabase } from './postgres.js';
 
 export const adminCredentials = { email: 'admin@kovalin.test', password: 'Shepherd-23' };
 
@@ -39,54 +40,29 @@ export interface CallOptions {
   headers?: Record<string, string>;
 }
 
-/** A running service on a free loopback port with its own temporary data directory. */
-export class TestService {
-  private app: FastifyInstance | undefined;
-  private port = 0;
-  /** The one-line notices the service gave whoever runs it, in order. */
-  readonly notices: string[] = [];
+/** Settings of a test service: loopback, a fresh data folder, the seeded administrator. */
+export function serviceConfig(overrides: Partial<ServiceConfig> = {}): ServiceConfig {
+  return {
+    host: '127.0.0.1',
+    port: 0,
+    dataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-account-test-')),
+    databaseUrl: undefined,
+    jwtSecret: undefined,
+    adminSeed: adminCredentials,
+    // Tests that need the first registered account to become the administrator say so.
+    firstAccountAdmin: false,
+    // Suites register many accounts from one address; the limit has tests of its own.
+    passwordRouteLimit: { max: 1000, windowMs: 60_000 },
+    bibleDbPath: undefined,
+    songPackDir: undefined,
+    songPackRepository: 'kovalin/song-packs',
+    ...overrides,
+  };
+}
 
-  private constructor(readonly config: ServiceConfig) {}
-
-  static async start(overrides: Partial<ServiceConfig> = {}): Promise<TestService> {
-    const service = new TestService({
-      host: '127.0.0.1',
-      port: 0,
-      dataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-account-test-')),
-      databaseUrl: undefined,
-      jwtSecret: undefined,
-      adminSeed: adminCredentials,
-      // Tests that need the first registered account to become the administrator say so.
-      firstAccountAdmin: false,
-      // Suites register many accounts from one address; the limit has tests of its own.
-      passwordRouteLimit: { max: 1000, windowMs: 60_000 },
-      bibleDbPath: undefined,
-      songPackDir: undefined,
-      songPackRepository: 'kovalin/song-packs',
-      ...overrides,
-    });
-    await service.listen();
-    return service;
-  }
-
-  get baseUrl(): string {
-    return `http://127.0.0.1:${this.port}`;
-  }
-
-  /**
-   * Stops and starts again on the same data directory, as after a service restart. The port is a
-   * new free one unless the test needs clients to find the service where it was: then the port it
-   * just released is taken again.
-   */
-  async restart({ samePort = false } = {}): Promise<void> {
-    await this.app?.close();
-    await this.listen(samePort ? this.port : 0);
-  }
-
-  async stop(): Promise<void> {
-    await this.app?.close();
-    fs.rmSync(this.config.dataDir, { recursive: true, force: true });
-  }
+/** Requests to a running service as the app makes them, with accounts of its own. */
+export abstract class ServiceClient {
+  abstract get baseUrl(): string;
 
   /** One request on a fresh connection, so a restart never meets a stale pooled socket. */
   call<T = unknown>(method: string, urlPath: string, options: CallOptions = {}): Promise<Reply<T>> {
@@ -140,6 +116,62 @@ export class TestService {
     });
   }
 
+  loginAdmin(): Promise<Session> {
+    return this.ok<Session>('POST', '/api/auth/login', { body: adminCredentials });
+  }
+}
+
+/** A running service on a free loopback port with its own temporary data directory. */
+export class TestService extends ServiceClient {
+  private app: FastifyInstance | undefined;
+  private port = 0;
+  /** The one-line notices the service gave whoever runs it, in order. */
+  readonly notices: string[] = [];
+
+  private constructor(
+    readonly config: ServiceConfig,
+    private readonly database: ThrowAwayDatabase | undefined,
+  ) {
+    super();
+  }
+
+  /**
+   * On a database of its own: one on the suite's PostgreSQL server when there is one, unless the
+   * overrides name the database (undefined: the SQLite file).
+   */
+  static async start(overrides: Partial<ServiceConfig> = {}): Promise<TestService> {
+    const database =
+      testServerUrl === undefined || 'databaseUrl' in overrides
+        ? undefined
+        : await throwAwayDatabase(testServerUrl);
+    const service = new TestService(
+      serviceConfig({ databaseUrl: database?.url, ...overrides }),
+      database,
+    );
+    await service.listen();
+    return service;
+  }
+
+  get baseUrl(): string {
+    return `http://127.0.0.1:${this.port}`;
+  }
+
+  /**
+   * Stops and starts again on the same data directory, as after a service restart. The port is a
+   * new free one unless the test needs clients to find the service where it was: then the port it
+   * just released is taken again.
+   */
+  async restart({ samePort = false } = {}): Promise<void> {
+    await this.app?.close();
+    await this.listen(samePort ? this.port : 0);
+  }
+
+  async stop(): Promise<void> {
+    await this.app?.close();
+    await this.database?.drop();
+    fs.rmSync(this.config.dataDir, { recursive: true, force: true });
+  }
+
   /** An access token signed with the service's kept secret, carrying whatever claims a test needs. */
   signAccessToken(
     payload: Record<string, unknown>,
@@ -153,10 +185,6 @@ export class TestService {
       .map((part) => Buffer.from(JSON.stringify(part)).toString('base64url'))
       .join('.');
     return `${body}.${createHmac('sha256', secret).update(body).digest('base64url')}`;
-  }
-
-  loginAdmin(): Promise<Session> {
-    return this.ok<Session>('POST', '/api/auth/login', { body: adminCredentials });
   }
 
   private async listen(port = 0): Promise<void> {

@@ -274,7 +274,9 @@ describe('start-up', () => {
   });
 
   it('never writes passwords or tokens into the data directory in clear', async (t) => {
-    const service = await startService(t);
+    // The data directory holds the database only when it is the SQLite file.
+    const service = await TestService.start({ databaseUrl: undefined });
+    t.after(() => service.stop());
     const session = await service.register('Secretive');
     await service.restart();
     const stored = fs

@@ -68,7 +68,7 @@ function perAddressLimit(app: FastifyInstance, limit: PasswordRouteLimit) {
   const count = app.createRateLimit({
     max: limit.max,
     timeWindow: limit.windowMs,
-    keyGenerator: (request) => request.ip,
+    keyGenerator: (request) => `${request.routeOptions.url ?? ''}|${request.ip}`,
   });
   return async (request: FastifyRequest): Promise<void> => {
     const outcome = await count(request);

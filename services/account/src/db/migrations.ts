@@ -109,6 +109,31 @@ CREATE TABLE IF NOT EXISTS community_reports (
 
 export const migrations: readonly Migration[] = [
   { version: 1, description: 'accounts, notes, plans and community posts', sql: initialSchema },
+  {
+    version: 2,
+    description: 'rate limits every service process counts against',
+    sql: () => `
+CREATE TABLE rate_limits (
+  key TEXT PRIMARY KEY,
+  hits INTEGER NOT NULL,
+  window_ends BIGINT NOT NULL
+);
+CREATE INDEX rate_limits_window ON rate_limits (window_ends);
+`,
+  },
+  {
+    version: 3,
+    description: 'hub messages too large for a notification',
+    // Only PostgreSQL carries hub messages between processes.
+    sql: (dialect) =>
+      dialect === 'postgres'
+        ? `CREATE TABLE hub_messages (
+  id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  body TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);`
+        : '',
+  },
 ];
 
 /** The tables that hold what people entered, parents before children. */

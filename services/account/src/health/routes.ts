@@ -1,5 +1,6 @@
 import type { FastifyInstance } from 'fastify';
 import { z } from 'zod';
+import type { Database } from '../db/database.js';
 import { parseInput } from '../http/validation.js';
 import { serviceVersion } from '../version.generated.js';
 import { challengePattern, identityProof } from './proof.js';
@@ -15,7 +16,7 @@ const healthQuery = z.object({
  * Says the service is up and which Kovalin version it belongs to; with a challenge, proves which
  * data folder's key it holds.
  */
-export function registerHealthRoutes(app: FastifyInstance, key: Buffer): void {
+export function registerHealthRoutes(app: FastifyInstance, key: Buffer, db: Database): void {
   app.get('/health', (request) => {
     const { challenge } = parseInput(healthQuery, request.query);
     if (challenge === undefined) return { status: 'ok', version: serviceVersion };
@@ -28,5 +29,20 @@ export function registerHealthRoutes(app: FastifyInstance, key: Buffer): void {
       version: serviceVersion,
       proof: identityProof(key, challenge, endpoint),
     };
+  });
+
+  /**
+   * For a load balancer: ready while the database answers. A stopping service answers 503 to
+   * every request, this one included, until its requests in flight are done.
+   */
+  app.get('/health/ready', async (_request, reply) => {
+    try {
+      await db.get('SELECT 1');
+      return { status: 'ready' };
+    } catch {
+      return reply
+        .status(503)
+        .send({ title: 'Not ready', description: 'The service cannot reach its database.' });
+    }
   });
 }
