@@ -1,30 +1,24 @@
 import { computed, type ComputedRef } from 'vue'
 import { useBiblePreferencesStore } from '@/stores/biblePreferences.store'
 
-/** How a presenter slide draws its text: CSS sizes and whether a verse shows its reference. */
+/**
+ * How a presenter slide draws its text on the 1920 × 1080 stage, in stage pixels: the text's
+ * chosen size (it shrinks from there to fit), and whether a verse shows its reference.
+ */
 export interface SlideLook {
-  textSize: string
-  referenceSize: string
-  /** Only the fixed 1920 × 1080 canvas sizes a song's section label. */
-  labelSize?: string
+  textPx: number
+  referencePx: number
+  labelPx: number
   showReference: boolean
 }
 
-/** The chosen presenter look, for the display (`display`) or the operator's 1920 × 1080 canvas. */
-export function usePresenterSlideLook(mode: 'display' | 'canvas'): ComputedRef<SlideLook> {
+/** The chosen presenter look, the same for the display and the operator's preview. */
+export function usePresenterSlideLook(): ComputedRef<SlideLook> {
   const prefs = useBiblePreferencesStore()
-  return computed(() =>
-    mode === 'canvas'
-      ? {
-          textSize: `${prefs.presenterCanvasFontPx}px`,
-          referenceSize: `${prefs.presenterCanvasRefPx}px`,
-          labelSize: `${prefs.presenterCanvasLabelPx}px`,
-          showReference: prefs.presenterShowVerseRef,
-        }
-      : {
-          textSize: prefs.presenterVerseFontSize,
-          referenceSize: prefs.presenterRefFontSize,
-          showReference: prefs.presenterShowVerseRef,
-        },
-  )
+  return computed(() => ({
+    textPx: prefs.presenterCanvasFontPx,
+    referencePx: prefs.presenterCanvasRefPx,
+    labelPx: prefs.presenterCanvasLabelPx,
+    showReference: prefs.presenterShowVerseRef,
+  }))
 }

@@ -38,6 +38,8 @@ export interface ScreenSidebarEntry {
   icon: Component
   /** The Plans item counts the user's active plans. */
   badge?: 'activePlans'
+  /** The Presenter item says "Live" while a presentation is on a display. */
+  liveMark?: 'presentation'
 }
 
 export interface ScreenPaletteEntry {
@@ -162,7 +164,7 @@ export const SCREENS: readonly Screen[] = [
     placement: 'shell',
     view: () => import('@/views/PresenterView.vue'),
     flags: { offlineReady: true },
-    sidebar: { group: 'Sunday', label: 'Presenter', icon: Monitor },
+    sidebar: { group: 'Sunday', label: 'Presenter', icon: Monitor, liveMark: 'presentation' },
     palette: { id: 'go-presenter', label: 'Presenter', icon: Monitor },
     shortcut: '5',
     quickAccess: { text: 'Sunday display', icon: Monitor },

@@ -1,5 +1,5 @@
 import { defineStore } from 'pinia'
-import { computed, reactive, toRefs } from 'vue'
+import { computed, onScopeDispose, reactive, toRefs } from 'vue'
 import { readStorage, writeStorageJson } from '@/storage'
 import {
   cleanCustomBackground,
@@ -22,29 +22,22 @@ export { findTranslation, translationCatalog } from '@/utils/biblePreferencesRec
 export const BIBLE_PREFERENCES_KEY = 'kovalin:bible-preferences'
 export const MOTION_BACKGROUND_CLASS = 'kovalin-motion-background'
 
+/** Sizes on the 1920 × 1080 stage that the display and the preview both scale. */
 interface PresenterSizes {
-  verse: string
-  ref: string
   canvasFontPx: number
   canvasRefPx: number
 }
 
 const PRESENTER_SIZES: Record<PresenterFontScale, PresenterSizes> = {
   comfortable: {
-    verse: 'clamp(1.5rem, 4vw, 3.5rem)',
-    ref: 'clamp(0.95rem, 1.6vw, 1.35rem)',
     canvasFontPx: 64,
     canvasRefPx: 28,
   },
   large: {
-    verse: 'clamp(1.85rem, 4.8vw, 4.25rem)',
-    ref: 'clamp(1.05rem, 1.8vw, 1.5rem)',
     canvasFontPx: 80,
     canvasRefPx: 34,
   },
   auditorium: {
-    verse: 'clamp(2.25rem, 5.5vw, 5rem)',
-    ref: 'clamp(1.15rem, 2vw, 1.65rem)',
     canvasFontPx: 96,
     canvasRefPx: 40,
   },
@@ -70,6 +63,15 @@ export const useBiblePreferencesStore = defineStore('biblePreferences', () => {
   const prefs = reactive<BiblePreferences>(
     parseBiblePreferences(readStorage(BIBLE_PREFERENCES_KEY)),
   )
+
+  // The record is shared by every window of the app: a change made in one (the look chosen on
+  // the operator's screen) reaches the others, such as an open display, at once.
+  function takeOtherWindowsRecord(event: StorageEvent): void {
+    if (event.key !== BIBLE_PREFERENCES_KEY) return
+    Object.assign(prefs, parseBiblePreferences(event.newValue))
+  }
+  window.addEventListener('storage', takeOtherWindowsRecord)
+  onScopeDispose(() => window.removeEventListener('storage', takeOtherWindowsRecord))
 
   /** Writes the whole record; false when storage refused it. */
   function persist(): boolean {
@@ -166,8 +168,6 @@ export const useBiblePreferencesStore = defineStore('biblePreferences', () => {
   const readerPaperClass = computed(() => `kovalin-reader-paper-${prefs.readerPaper}`)
 
   const presenterSizes = computed(() => PRESENTER_SIZES[prefs.presenterFontScale])
-  const presenterVerseFontSize = computed(() => presenterSizes.value.verse)
-  const presenterRefFontSize = computed(() => presenterSizes.value.ref)
   const presenterCanvasFontPx = computed(() => presenterSizes.value.canvasFontPx)
   const presenterCanvasRefPx = computed(() => presenterSizes.value.canvasRefPx)
   const presenterCanvasLabelPx = computed(() => PRESENTER_CANVAS_LABEL_PX)
@@ -187,8 +187,6 @@ export const useBiblePreferencesStore = defineStore('biblePreferences', () => {
     readerFontClass,
     readerLeadingClass,
     readerPaperClass,
-    presenterVerseFontSize,
-    presenterRefFontSize,
     presenterCanvasFontPx,
     presenterCanvasRefPx,
     presenterCanvasLabelPx,

@@ -55,6 +55,8 @@ export const usePresenterStore = defineStore('presenter', () => {
     overlayOpen: false,
   })
   const isBlanked = ref(false)
+  // The text is gone and the background stays: for a logo or picture behind the words.
+  const textHidden = ref(false)
   let clearOnClose = false
   let versePush: VersePush | null = null
 
@@ -73,6 +75,7 @@ export const usePresenterStore = defineStore('presenter', () => {
       slides: toRaw(session.slides),
       currentIndex: session.currentIndex,
       isBlanked: isBlanked.value,
+      textHidden: textHidden.value,
       planId: session.planId,
     }
   }
@@ -90,9 +93,14 @@ export const usePresenterStore = defineStore('presenter', () => {
     versePush(session.planId, verseRef).catch(() => undefined)
   }
 
+  function showScreen(): void {
+    isBlanked.value = false
+    textHidden.value = false
+  }
+
   function moveTo(index: number): void {
     session.currentIndex = index
-    isBlanked.value = false
+    showScreen()
     pushVerse()
     publishStep()
   }
@@ -120,6 +128,7 @@ export const usePresenterStore = defineStore('presenter', () => {
     session.slides = slides
     session.planId = planId
     isBlanked.value = isBlanked.value && options.keepBlanked === true
+    textHidden.value = textHidden.value && options.keepBlanked === true
     clearOnClose = options.clearOnDisplayClose === true
     publishSlides()
   }
@@ -134,14 +143,15 @@ export const usePresenterStore = defineStore('presenter', () => {
   function clearSlides(): void {
     latestChoice += 1
     emptyPresentation()
-    isBlanked.value = false
+    showScreen()
     publishSlides()
   }
 
   function next(): void {
-    const step = nextStep(isBlanked.value, session.currentIndex, session.slides.length)
+    const hidden = isBlanked.value || textHidden.value
+    const step = nextStep(hidden, session.currentIndex, session.slides.length)
     if (step === 'unblank') {
-      isBlanked.value = false
+      showScreen()
       publishStep()
     } else if (step === 'move') {
       moveTo(session.currentIndex + 1)
@@ -157,12 +167,21 @@ export const usePresenterStore = defineStore('presenter', () => {
   }
 
   function toggleBlank(): void {
-    isBlanked.value = !isBlanked.value
+    const blanking = !isBlanked.value
+    showScreen()
+    isBlanked.value = blanking
+    publishStep()
+  }
+
+  function toggleTextHidden(): void {
+    const hiding = !textHidden.value
+    showScreen()
+    textHidden.value = hiding
     publishStep()
   }
 
   function openOverlay(): void {
-    isBlanked.value = false
+    showScreen()
     session.displayWindowOpen = false
     session.overlayOpen = true
     publishStep()
@@ -203,10 +222,11 @@ export const usePresenterStore = defineStore('presenter', () => {
     stopClosedListener = null
   }
 
-  // The display's keys act on the one presentation, here.
+  /** A presenter key's step on the one presentation, from the display or the main window. */
   function takeStep(step: PresenterStep): void {
     if (step === 'next') next()
     else if (step === 'prev') prev()
+    else if (step === 'clearText') toggleTextHidden()
     else toggleBlank()
   }
 
@@ -234,7 +254,7 @@ export const usePresenterStore = defineStore('presenter', () => {
     stopListeningForClosed()
     session.overlayOpen = false
     session.displayWindowOpen = false
-    isBlanked.value = false
+    showScreen()
     if (clearOnClose && !keepPresentation) {
       emptyPresentation()
       publishSlides()
@@ -283,7 +303,7 @@ export const usePresenterStore = defineStore('presenter', () => {
   }
 
   async function openDisplayWindow(monitorIndex = 0): Promise<void> {
-    isBlanked.value = false
+    showScreen()
     if (isDesktopShell) return openWindowInShell(monitorIndex)
     session.overlayOpen = true
     publishStep()
@@ -319,14 +339,18 @@ export const usePresenterStore = defineStore('presenter', () => {
   }
 
   /** The mirror follows a move or a blank on the slides it holds. */
-  function applyDisplayStep(step: Pick<DisplayStep, 'currentIndex' | 'isBlanked'>): void {
+  function applyDisplayStep(
+    step: Pick<DisplayStep, 'currentIndex' | 'isBlanked' | 'textHidden'>,
+  ): void {
     session.currentIndex = step.currentIndex
     isBlanked.value = step.isBlanked
+    textHidden.value = step.textHidden
   }
 
   return {
     session,
     isBlanked,
+    textHidden,
     currentSlide,
     hasNext,
     hasPrev,
@@ -338,6 +362,8 @@ export const usePresenterStore = defineStore('presenter', () => {
     prev,
     goTo,
     toggleBlank,
+    toggleTextHidden,
+    takeStep,
     openOverlay,
     toggleFullscreen,
     setVersePush,

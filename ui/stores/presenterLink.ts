@@ -13,7 +13,7 @@ import { openDisplayChannel, READY_NOTICE } from './presenterChannel'
  * The one way between the operator's window and the display window: the broadcast channel,
  * which every view of the shared web context hears. A display's ready notice is answered with
  * the full state; after that only what changed goes: the slide list once per load under a new
- * version, and each step as index, blank flag and version, so a step stays small whatever the
+ * version, and each step as index, blank flags and version, so a step stays small whatever the
  * slides hold. A display that meets a version it does not hold asks again with its ready notice.
  */
 
@@ -22,6 +22,7 @@ export interface OperatorSnapshot {
   slides: readonly PresenterSlide[]
   currentIndex: number
   isBlanked: boolean
+  textHidden: boolean
   planId: string | null
 }
 
@@ -49,21 +50,22 @@ export function openOperatorLink(
   })
 
   function sendFullState(): void {
-    const { slides, currentIndex, isBlanked, planId } = snapshot()
+    const { slides, currentIndex, isBlanked, textHidden, planId } = snapshot()
     const state: PresenterDisplayState = {
       type: 'state',
       version,
       slides: slides.map((slide) => ({ ...slide })),
       currentIndex,
       isBlanked,
+      textHidden,
       planId,
     }
     channel.post(state)
   }
 
   function sendStep(): void {
-    const { currentIndex, isBlanked } = snapshot()
-    const step: DisplayStep = { type: 'position', version, currentIndex, isBlanked }
+    const { currentIndex, isBlanked, textHidden } = snapshot()
+    const step: DisplayStep = { type: 'position', version, currentIndex, isBlanked, textHidden }
     channel.post(step)
   }
 

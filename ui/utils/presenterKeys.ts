@@ -1,6 +1,7 @@
 /** The keys that drive a presentation, shared by the operator screen and the display window. */
 
-export type PresenterKeyAction = 'next' | 'prev' | 'blank' | 'close'
+/** `blank` turns the screen black; `clearText` hides the text and keeps the background. */
+export type PresenterKeyAction = 'next' | 'prev' | 'blank' | 'clearText' | 'close'
 
 const KEY_ACTIONS: Readonly<Record<string, PresenterKeyAction>> = {
   ArrowRight: 'next',
@@ -14,6 +15,9 @@ const KEY_ACTIONS: Readonly<Record<string, PresenterKeyAction>> = {
   Backspace: 'prev',
   b: 'blank',
   B: 'blank',
+  '.': 'blank',
+  c: 'clearText',
+  C: 'clearText',
   Escape: 'close',
 }
 
@@ -29,6 +33,8 @@ export interface OperatorKeyPress {
   metaKey: boolean
   defaultPrevented: boolean
   target: EventTarget | null
+  /** A modal dialog is open somewhere in the document: keys are its own. */
+  modalOpen?: boolean
 }
 
 const TYPING_TARGETS = 'input, textarea, select, [contenteditable]:not([contenteditable="false"])'
@@ -46,6 +52,7 @@ function closestMatch(target: EventTarget | null, selector: string): boolean {
  */
 export function operatorKeyAction(press: OperatorKeyPress): PresenterKeyAction | null {
   if (press.defaultPrevented || press.ctrlKey || press.altKey || press.metaKey) return null
+  if (press.modalOpen === true) return null
   if (closestMatch(press.target, TYPING_TARGETS) || closestMatch(press.target, DIALOGS)) {
     return null
   }
@@ -65,7 +72,7 @@ export interface StepRequest {
 
 export const stepRequest = (step: PresenterStep): StepRequest => ({ type: 'step', step })
 
-const STEPS: readonly string[] = ['next', 'prev', 'blank'] satisfies PresenterStep[]
+const STEPS: readonly string[] = ['next', 'prev', 'blank', 'clearText'] satisfies PresenterStep[]
 
 /** The step a channel message asks for, or null when it is not a step request. */
 export function readStepRequest(message: unknown): PresenterStep | null {

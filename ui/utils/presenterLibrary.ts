@@ -1,5 +1,6 @@
 import type { BibleBook, BibleChapter } from '@/services/bible.service'
 import type { ScriptureSlide } from './presenterSlides'
+import { splitLongSlides } from './slideFit'
 
 /** The rules by which the operator's library turns a chapter into slides and finds books. */
 
@@ -11,19 +12,23 @@ export class EmptyChapterError extends Error {
   }
 }
 
-/** One slide per verse, in verse order; an answer without verses is refused. */
+/**
+ * One slide per verse, in verse order, and more for a verse too long for one; an answer
+ * without verses is refused.
+ */
 export function chapterSlides(chapter: BibleChapter, label: string): ScriptureSlide[] {
   if (chapter.verses.length === 0) throw new EmptyChapterError(label)
-  return [...chapter.verses]
-    .sort((a, b) => a.verse - b.verse)
-    .map((verse) => ({
+  const verses = [...chapter.verses].sort((a, b) => a.verse - b.verse)
+  return splitLongSlides(
+    verses.map((verse) => ({
       source: 'scripture',
       verseRef: `${verse.book}.${verse.chapter}.${verse.verse}`,
       text: verse.text,
       book: verse.book,
       chapter: verse.chapter,
       verse: verse.verse,
-    }))
+    })),
+  )
 }
 
 export const chapterLabel = (book: BibleBook, chapter: number): string =>

@@ -31,15 +31,20 @@ export interface PresenterDisplayState {
   slides: PresenterSlide[]
   currentIndex: number
   isBlanked: boolean
+  textHidden: boolean
   planId: string | null
 }
 
-/** A move or a blank on the slide list of `version`: all a step sends. */
+/**
+ * A move or a blank on the slide list of `version`: all a step sends. `isBlanked` is the black
+ * screen; `textHidden` clears the text and keeps the background.
+ */
 export interface DisplayStep {
   type: 'position'
   version: number
   currentIndex: number
   isBlanked: boolean
+  textHidden: boolean
 }
 
 /** The integer part of the start index, kept inside the list; 0 for an empty list. */
@@ -54,9 +59,9 @@ export function progressPercent(currentIndex: number, slideCount: number): numbe
 
 export type Step = 'unblank' | 'move' | 'none'
 
-/** Forward on a blanked screen shows it again before it moves anything. */
-export function nextStep(isBlanked: boolean, currentIndex: number, slideCount: number): Step {
-  if (isBlanked) return 'unblank'
+/** Forward on a blanked or cleared screen shows it again before it moves anything. */
+export function nextStep(isHidden: boolean, currentIndex: number, slideCount: number): Step {
+  if (isHidden) return 'unblank'
   return currentIndex < slideCount - 1 ? 'move' : 'none'
 }
 
@@ -97,19 +102,21 @@ const isIndex = (value: unknown): value is number =>
 /** A received state message, or null when it is not one this document can apply. */
 export function readDisplayState(message: unknown): PresenterDisplayState | null {
   if (!isRecord(message) || message.type !== 'state') return null
-  const { version, slides, currentIndex, isBlanked, planId } = message
-  if (!isIndex(version) || !isIndex(currentIndex) || typeof isBlanked !== 'boolean') return null
+  const { version, slides, currentIndex, isBlanked, textHidden, planId } = message
+  if (!isIndex(version) || !isIndex(currentIndex)) return null
+  if (typeof isBlanked !== 'boolean' || typeof textHidden !== 'boolean') return null
   if (!Array.isArray(slides) || !slides.every(isSlide)) return null
   if (planId !== null && typeof planId !== 'string') return null
-  return { type: 'state', version, slides, currentIndex, isBlanked, planId }
+  return { type: 'state', version, slides, currentIndex, isBlanked, textHidden, planId }
 }
 
 /** A received step, or null when the message is not one. */
 export function readDisplayStep(message: unknown): DisplayStep | null {
   if (!isRecord(message) || message.type !== 'position') return null
-  const { version, currentIndex, isBlanked } = message
-  if (!isIndex(version) || !isIndex(currentIndex) || typeof isBlanked !== 'boolean') return null
-  return { type: 'position', version, currentIndex, isBlanked }
+  const { version, currentIndex, isBlanked, textHidden } = message
+  if (!isIndex(version) || !isIndex(currentIndex)) return null
+  if (typeof isBlanked !== 'boolean' || typeof textHidden !== 'boolean') return null
+  return { type: 'position', version, currentIndex, isBlanked, textHidden }
 }
 
 /** Whether a message is a display's ready notice, its request for the full state. */

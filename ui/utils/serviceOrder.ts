@@ -1,5 +1,11 @@
+import { format, isSunday, nextSunday } from 'date-fns'
 import { copySlide } from './notationDeck'
-import type { PresenterSlide, ScriptureSlide, SongSlide } from './presenterSlides'
+import {
+  scriptureReference,
+  type PresenterSlide,
+  type ScriptureSlide,
+  type SongSlide,
+} from './presenterSlides'
 import {
   newServiceId,
   tidyTitle,
@@ -176,4 +182,21 @@ export function isOrphaned(item: ServiceItem, library: LibraryIds): boolean {
   if (item.kind === 'song') return !library.songIds.has(item.content.songId)
   if (item.kind === 'deck') return !library.deckIds.has(item.content.deckId)
   return false
+}
+
+/** A slide's line in an item's list of slides. */
+export function slideCaption(slide: PresenterSlide): string {
+  if (slide.source === 'scripture') return scriptureReference(slide)
+  if (slide.source === 'notation') return slide.title
+  return slide.sectionLabel || 'Blank'
+}
+
+/** The first line of a slide's text, for a row too narrow for more. */
+export const slideFirstLine = (slide: PresenterSlide): string =>
+  slide.source === 'notation' ? slide.title : (slide.text.split('\n')[0] ?? '')
+
+/** A new service is named after the Sunday it is most likely for: today, or the next one. */
+export function newServiceTitle(today: Date): string {
+  const sunday = isSunday(today) ? today : nextSunday(today)
+  return format(sunday, 'EEEE d MMMM yyyy')
 }

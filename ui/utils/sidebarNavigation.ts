@@ -8,6 +8,8 @@ export interface SidebarItem {
   route?: string
   href?: string
   badge?: number
+  /** The screen holds something live, such as a running presentation. */
+  live?: boolean
 }
 
 export interface SidebarGroup {
@@ -18,6 +20,7 @@ export interface SidebarGroup {
 export interface SidebarNavigationInput {
   isAdmin: boolean
   activePlanCount: number
+  presentationLive?: boolean
 }
 
 type SidebarScreen = Screen & { sidebar: ScreenSidebarEntry }
@@ -25,9 +28,16 @@ type SidebarScreen = Screen & { sidebar: ScreenSidebarEntry }
 const hasSidebarEntry = (screen: Screen): screen is SidebarScreen => screen.sidebar !== undefined
 
 function sidebarItem(screen: SidebarScreen, input: SidebarNavigationInput): SidebarItem {
-  const { label, icon, badge } = screen.sidebar
+  const { label, icon, badge, liveMark } = screen.sidebar
   const count = badge === 'activePlans' ? input.activePlanCount : 0
-  return { label, icon, route: screen.name, ...(count > 0 ? { badge: count } : {}) }
+  const live = liveMark === 'presentation' && input.presentationLive === true
+  return {
+    label,
+    icon,
+    route: screen.name,
+    ...(count > 0 ? { badge: count } : {}),
+    ...(live ? { live } : {}),
+  }
 }
 
 /**

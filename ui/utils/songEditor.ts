@@ -6,6 +6,7 @@ import {
   type SongSection,
 } from './songRecords'
 import type { SongSlide } from './presenterSlides'
+import { splitLongSlides } from './slideFit'
 
 /** The rules of the operator's song list and song editor, apart from any screen. */
 
@@ -104,15 +105,17 @@ export function readSongForm(form: SongForm): FormReading {
   return { draft }
 }
 
-/** One slide per section, in order. */
+/** One slide per section, in order, and more for a section too long for one. */
 export function songSlides(song: Song): SongSlide[] {
-  return song.sections.map((section, index) => ({
-    source: 'song',
-    verseRef: `song.${song.id}.${index}`,
-    text: section.text,
-    songTitle: song.title,
-    sectionLabel: section.label,
-  }))
+  return splitLongSlides(
+    song.sections.map((section, index) => ({
+      source: 'song',
+      verseRef: `song.${song.id}.${index}`,
+      text: section.text,
+      songTitle: song.title,
+      sectionLabel: section.label,
+    })),
+  )
 }
 
 export const isLanguageSong = (song: Song): boolean => song.id.startsWith(LANGUAGE_SONG_PREFIX)

@@ -62,7 +62,7 @@ function displayText(display: Page): Promise<string> {
 }
 
 function rootBackground(display: Page) {
-  return display.getByTestId('presenter-display-root').evaluate((root) => {
+  return display.getByTestId('presenter-stage').evaluate((root) => {
     const style = getComputedStyle(root)
     return { image: style.backgroundImage, colour: style.backgroundColor }
   })
@@ -126,7 +126,8 @@ describe('the display window in Chromium', () => {
         background: getComputedStyle(stage).backgroundColor,
         left: (text.getBoundingClientRect().left - box.left) / box.width,
         fontPx: parseFloat(style.fontSize),
-        height: box.height,
+        // Laid out on the unscaled stage; the box above is what the window shows of it.
+        height: (stage as HTMLElement).offsetHeight,
         weight: style.fontWeight,
       }
     })

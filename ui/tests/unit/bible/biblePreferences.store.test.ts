@@ -244,14 +244,12 @@ describe('presentation values', () => {
   })
 
   it.each([
-    ['comfortable', 'clamp(1.5rem, 4vw, 3.5rem)', 'clamp(0.95rem, 1.6vw, 1.35rem)', 64, 28],
-    ['large', 'clamp(1.85rem, 4.8vw, 4.25rem)', 'clamp(1.05rem, 1.8vw, 1.5rem)', 80, 34],
-    ['auditorium', 'clamp(2.25rem, 5.5vw, 5rem)', 'clamp(1.15rem, 2vw, 1.65rem)', 96, 40],
-  ] as const)('the %s scale', (scale, verse, ref, canvasFont, canvasRef) => {
+    ['comfortable', 64, 28],
+    ['large', 80, 34],
+    ['auditorium', 96, 40],
+  ] as const)('the %s scale', (scale, canvasFont, canvasRef) => {
     const prefs = useBiblePreferencesStore()
     prefs.setPresenterFontScale(scale)
-    expect(prefs.presenterVerseFontSize).toBe(verse)
-    expect(prefs.presenterRefFontSize).toBe(ref)
     expect(prefs.presenterCanvasFontPx).toBe(canvasFont)
     expect(prefs.presenterCanvasRefPx).toBe(canvasRef)
     expect(prefs.presenterCanvasLabelPx).toBe(24)

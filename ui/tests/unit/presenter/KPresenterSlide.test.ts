@@ -50,7 +50,7 @@ const NOTATION: PresenterSlide = {
 
 type RenderProps = { slide: PresenterSlide | null } & Record<string, unknown>
 
-const PLAIN_LOOK: SlideLook = { textSize: '2rem', referenceSize: '1rem', showReference: true }
+const PLAIN_LOOK: SlideLook = { textPx: 64, referencePx: 28, labelPx: 24, showReference: true }
 
 /** The kit slide draws from its props alone: no store is there when it mounts. */
 function render(props: RenderProps, look: SlideLook = PLAIN_LOOK) {
@@ -58,13 +58,13 @@ function render(props: RenderProps, look: SlideLook = PLAIN_LOOK) {
 }
 
 /** The look screens pass, from stored preferences with the large font scale. */
-function chosenLook(mode: 'display' | 'canvas'): SlideLook {
+function chosenLook(): SlideLook {
   localStorage.setItem(
     'kovalin:bible-preferences',
     JSON.stringify({ presenterShowVerseRef: true, presenterFontScale: 'large' }),
   )
   setActivePinia(createPinia())
-  return usePresenterSlideLook(mode).value
+  return usePresenterSlideLook().value
 }
 
 beforeEach(() => localStorage.clear())
@@ -92,6 +92,8 @@ describe('KPresenterSlide', () => {
     ['a notation slide with its own reference', { slide: NOTATION }, false, 'John 3:16 Love'],
     ['a blanked slide', { slide: SCRIPTURE, blanked: true }, true, ''],
     ['a blanked empty screen', { slide: null, blanked: true, showEmpty: true }, true, ''],
+    ['a slide with its text cleared', { slide: SCRIPTURE, textHidden: true }, true, ''],
+    ['a notation slide with its text cleared', { slide: NOTATION, textHidden: true }, true, ''],
     [
       'the empty prompt',
       { slide: null, showEmpty: true },
@@ -109,26 +111,18 @@ describe('KPresenterSlide', () => {
     expect(shown).toBe(text)
   })
 
-  it.each([
-    [false, 'clamp(1.85rem, 4.8vw, 4.25rem)', 'clamp(1.05rem, 1.8vw, 1.5rem)'],
-    [true, '80px', '34px'],
-  ])('in canvas mode %s the text sizes are %s and %s', (canvasMode, text, reference) => {
-    const look = chosenLook(canvasMode ? 'canvas' : 'display')
-    const block = render({ slide: SCRIPTURE, canvasMode }, look).get(
+  it('draws the chosen sizes in stage pixels', () => {
+    const block = render({ slide: SCRIPTURE }, chosenLook()).get(
       '[data-testid="presenter-slide-text"]',
     ).element as HTMLElement
-    expect(block.style.getPropertyValue('--slide-text-size')).toBe(text)
-    expect(block.style.getPropertyValue('--slide-ref-size')).toBe(reference)
+    // jsdom lays nothing out, so everything "fits" at the chosen size.
+    expect(block.style.getPropertyValue('--slide-text-size')).toBe('80px')
+    expect(block.style.getPropertyValue('--slide-ref-size')).toBe('34px')
   })
 
-  it.each([
-    [false, 'notation-stage--display'],
-    [true, 'notation-stage--canvas'],
-  ])('a notation slide in canvas mode %s draws its stage as %s', (canvasMode, modeClass) => {
-    const stage = render({ slide: NOTATION, canvasMode }).get(
-      '[data-testid="notation-slide-canvas"]',
-    )
-    expect(stage.classes()).toContain(modeClass)
+  it('a notation slide draws on the 1920 × 1080 stage', () => {
+    const stage = render({ slide: NOTATION }).get('[data-testid="notation-slide-canvas"]')
+    expect(stage.classes()).toContain('notation-stage--canvas')
     const style = (stage.element as HTMLElement).getAttribute('style') ?? ''
     expect(style).toContain('rgba(2, 6, 23, 0.36)')
     expect(style).toContain('data:image/png;base64,AAAA')

@@ -29,6 +29,14 @@ function listenAsOperator() {
  */
 async function mountDisplay(answer: (message: Message) => unknown = () => null) {
   vi.resetModules()
+  // jsdom lays nothing out and has no ResizeObserver; the stage's placement is not tested here.
+  vi.stubGlobal(
+    'ResizeObserver',
+    class {
+      observe() {}
+      disconnect() {}
+    },
+  )
   const operator = listenAsOperator()
   let minimized = false
   const host = installFakeHost((message) => ({
@@ -72,6 +80,7 @@ async function mountDisplay(answer: (message: Message) => unknown = () => null) 
         slides: verses(3),
         currentIndex,
         isBlanked: false,
+        textHidden: false,
         planId: 'plan-1',
       })
       await vi.waitFor(() => expect(mainText(wrapper)).toBe(`Verse ${currentIndex + 1}`))
@@ -106,7 +115,13 @@ describe('PresenterDisplayView in the desktop shell', () => {
     expect(display.wrapper.text()).toBe('')
     await display.showState(1)
     expect(document.activeElement?.id).toBe('presenter-display-root')
-    display.operator.post({ type: 'position', version: 5, currentIndex: 2, isBlanked: false })
+    display.operator.post({
+      type: 'position',
+      version: 5,
+      currentIndex: 2,
+      isBlanked: false,
+      textHidden: false,
+    })
     await vi.waitFor(() => expect(mainText(display.wrapper)).toBe('Verse 3'))
   })
 
@@ -117,6 +132,8 @@ describe('PresenterDisplayView in the desktop shell', () => {
     ['PageUp', 'prev'],
     ['Backspace', 'prev'],
     ['b', 'blank'],
+    ['.', 'blank'],
+    ['c', 'clearText'],
     ['x', null],
   ])('the key %j asks the operator for %j and leaves the mirror as it was', async (key, step) => {
     const display = await mountDisplay()

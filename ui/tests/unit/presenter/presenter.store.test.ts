@@ -1,5 +1,6 @@
 import { createPinia, getActivePinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import type { PresenterStep } from '@/utils/presenterKeys'
 import { usePresenterStore } from '@/stores/presenter.store'
 import type { DisplayStep, PresenterDisplayState } from '@/utils/presenterSlides'
 import { MEETING_SUMMARY, verse, verses } from '../../support/presenterSlides'
@@ -66,6 +67,7 @@ describe('loading', () => {
       slides: verses(count),
       currentIndex: index,
       isBlanked: false,
+      textHidden: false,
       planId: null,
     })
   })
@@ -82,6 +84,7 @@ describe('loading', () => {
       version: (state as PresenterDisplayState).version,
       currentIndex: 0,
       isBlanked: true,
+      textHidden: false,
     })
   })
 
@@ -158,6 +161,25 @@ describe('moving and blanking', () => {
     },
   )
 
+  it.each<[string, PresenterStep[], boolean, boolean]>([
+    ['clear text', ['clearText'], false, true],
+    ['clear text, then blank: the blank replaces it', ['clearText', 'blank'], true, false],
+    ['blank, then clear text: the clear replaces it', ['blank', 'clearText'], false, true],
+    ['clear text twice shows the text again', ['clearText', 'clearText'], false, false],
+    ['next on cleared text shows it, without moving', ['clearText', 'next'], false, false],
+  ])('%s', async (_name, steps, isBlanked, textHidden) => {
+    const presenter = usePresenterStore()
+    presenter.loadSlides(verses(3), null, 1)
+    for (const step of steps) presenter.takeStep(step)
+    expect(presenter.session.currentIndex).toBe(1)
+    expect({ isBlanked: presenter.isBlanked, textHidden: presenter.textHidden }).toEqual({
+      isBlanked,
+      textHidden,
+    })
+    const states = await display.settle(1 + steps.length)
+    expect(states.at(-1)).toMatchObject({ currentIndex: 1, isBlanked, textHidden })
+  })
+
   it('toggleBlank works without slides', () => {
     const presenter = usePresenterStore()
     presenter.toggleBlank()
@@ -226,6 +248,7 @@ describe('outside the desktop shell', () => {
       slides: verses(3),
       currentIndex: 2,
       isBlanked: true,
+      textHidden: false,
       planId: 'plan-1',
     })
     expect(presenter.session).toMatchObject({ slides: verses(3), currentIndex: 2, planId: null })
@@ -243,6 +266,7 @@ function mirrorShowing(currentIndex: number) {
     slides: verses(3),
     currentIndex,
     isBlanked: false,
+    textHidden: false,
     planId: null,
   })
   return mirror
@@ -285,8 +309,11 @@ describe("the display's step requests", () => {
 
   it('the mirror follows a step on the slides it holds', () => {
     const mirror = mirrorShowing(0)
-    mirror.applyDisplayStep({ currentIndex: 2, isBlanked: true })
+    mirror.applyDisplayStep({ currentIndex: 2, isBlanked: false, textHidden: true })
     expect(mirror.session).toMatchObject({ slides: verses(3), currentIndex: 2 })
-    expect(mirror.isBlanked).toBe(true)
+    expect({ blanked: mirror.isBlanked, textHidden: mirror.textHidden }).toEqual({
+      blanked: false,
+      textHidden: true,
+    })
   })
 })

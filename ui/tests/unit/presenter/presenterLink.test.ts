@@ -32,7 +32,13 @@ function wire() {
 
 /** The operator's end over a presentation the test changes at will. */
 function operator(slides: PresenterSlide[] = verses(3)) {
-  const shown: OperatorSnapshot = { slides, currentIndex: 0, isBlanked: false, planId: 'plan-1' }
+  const shown: OperatorSnapshot = {
+    slides,
+    currentIndex: 0,
+    isBlanked: false,
+    textHidden: false,
+    planId: 'plan-1',
+  }
   const steps: PresenterStep[] = []
   const link: OperatorLink = openOperatorLink(
     () => shown,
@@ -68,6 +74,7 @@ describe('the operator end', () => {
       slides: verses(3),
       currentIndex: 0,
       isBlanked: false,
+      textHidden: false,
       planId: 'plan-1',
     })
     expect((state as PresenterDisplayState).slides[0]).not.toBe(shown.slides[0])
@@ -87,6 +94,7 @@ describe('the operator end', () => {
       version: state.version,
       currentIndex: 2,
       isBlanked: true,
+      textHidden: false,
     })
 
     link.sendSlides()
@@ -116,7 +124,7 @@ describe('the operator end', () => {
     [{ type: 'step', step: 'next' }, ['next']],
     [{ type: 'step', step: 'blank' }, ['blank']],
     [{ type: 'step', step: 'close' }, []],
-    [{ type: 'position', version: 1, currentIndex: 0, isBlanked: false }, []],
+    [{ type: 'position', version: 1, currentIndex: 0, isBlanked: false, textHidden: false }, []],
   ])('takes %j as the steps %j', async (message, taken) => {
     const { steps } = operator()
     const channel = wire()
@@ -139,7 +147,13 @@ describe('the display end', () => {
     const channel = wire()
     const shown = display()
     await channel.received(1)
-    channel.post({ type: 'position', version: 7, currentIndex: 1, isBlanked: false })
+    channel.post({
+      type: 'position',
+      version: 7,
+      currentIndex: 1,
+      isBlanked: false,
+      textHidden: false,
+    })
     await channel.received(2)
     expect(channel.heard).toEqual([{ type: 'ready' }, { type: 'ready' }])
     expect(shown.steps).toEqual([])
@@ -150,15 +164,28 @@ describe('the display end', () => {
       slides: verses(3),
       currentIndex: 1,
       isBlanked: false,
+      textHidden: false,
       planId: null,
     }
     channel.post(state)
-    channel.post({ type: 'position', version: 7, currentIndex: 2, isBlanked: true })
-    channel.post({ type: 'position', version: 6, currentIndex: 0, isBlanked: false })
+    channel.post({
+      type: 'position',
+      version: 7,
+      currentIndex: 2,
+      isBlanked: true,
+      textHidden: false,
+    })
+    channel.post({
+      type: 'position',
+      version: 6,
+      currentIndex: 0,
+      isBlanked: false,
+      textHidden: false,
+    })
     await channel.received(3)
     expect(shown.states).toEqual([state])
     expect(shown.steps).toEqual([
-      { type: 'position', version: 7, currentIndex: 2, isBlanked: true },
+      { type: 'position', version: 7, currentIndex: 2, isBlanked: true, textHidden: false },
     ])
   })
 
@@ -180,6 +207,6 @@ describe('both ends together', () => {
     link.sendStep()
     await vi.waitFor(() => expect(late.steps).toHaveLength(1))
     expect(late.states[0]).toMatchObject({ slides: verses(3), currentIndex: 0 })
-    expect(late.steps[0]).toMatchObject({ currentIndex: 1, isBlanked: false })
+    expect(late.steps[0]).toMatchObject({ currentIndex: 1, isBlanked: false, textHidden: false })
   })
 })

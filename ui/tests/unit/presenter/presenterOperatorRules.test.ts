@@ -33,6 +33,9 @@ describe('the presentation key table', () => {
     ['Backspace', 'prev'],
     ['b', 'blank'],
     ['B', 'blank'],
+    ['.', 'blank'],
+    ['c', 'clearText'],
+    ['C', 'clearText'],
     ['Escape', 'close'],
     ['x', null],
     ['toString', null],
@@ -66,6 +69,9 @@ describe('the operator screen reading a key', () => {
     ['PageDown', { altKey: true }, null],
     ['b', { metaKey: true }, null],
     ['PageDown', { defaultPrevented: true }, null],
+    ['PageDown', { modalOpen: true }, null],
+    ['.', {}, 'blank'],
+    ['c', {}, 'clearText'],
   ])('%j with %j means %j', (key, init, action) => {
     expect(operatorKeyAction(press(key, init))).toBe(action)
   })
@@ -216,6 +222,7 @@ describe('step requests from the display', () => {
   it.each([
     [stepRequest('next'), 'next'],
     [{ type: 'step', step: 'blank' }, 'blank'],
+    [{ type: 'step', step: 'clearText' }, 'clearText'],
     [{ type: 'step', step: 'close' }, null],
     [{ type: 'state', step: 'next' }, null],
     [null, null],

@@ -77,6 +77,7 @@ describe('received display messages', () => {
     slides: [verse(1)],
     currentIndex: 0,
     isBlanked: false,
+    textHidden: false,
     planId: null,
   }
 
@@ -89,6 +90,7 @@ describe('received display messages', () => {
     ['a slide of unknown kind', { ...good, slides: [{ ...verse(1), source: 'video' }] }, false],
     ['a fractional index', { ...good, currentIndex: 0.5 }, false],
     ['a blank flag that is text', { ...good, isBlanked: 'no' }, false],
+    ['no text-hidden flag', { ...good, textHidden: undefined }, false],
     ['a numeric plan', { ...good, planId: 3 }, false],
     ['no version', { ...good, version: undefined }, false],
     ['a version that is text', { ...good, version: '3' }, false],
@@ -97,7 +99,7 @@ describe('received display messages', () => {
     expect(readDisplayState(message) !== null).toBe(applied)
   })
 
-  const step = { type: 'position', version: 3, currentIndex: 1, isBlanked: true }
+  const step = { type: 'position', version: 3, currentIndex: 1, isBlanked: true, textHidden: false }
 
   it.each([
     ['a step', step, true],
@@ -106,11 +108,10 @@ describe('received display messages', () => {
     ['a step without version', { ...step, version: null }, false],
     ['a fractional index', { ...step, currentIndex: 1.5 }, false],
     ['a blank flag that is a number', { ...step, isBlanked: 1 }, false],
+    ['a text-hidden flag that is text', { ...step, textHidden: 'yes' }, false],
     ['null', null, false],
   ])('%s is a step: %s', (_name, message, isStep) => {
-    expect(readDisplayStep(message)).toEqual(
-      isStep ? { type: 'position', version: 3, currentIndex: 1, isBlanked: true } : null,
-    )
+    expect(readDisplayStep(message)).toEqual(isStep ? step : null)
   })
 
   it.each([

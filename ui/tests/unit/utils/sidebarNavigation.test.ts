@@ -28,6 +28,15 @@ describe('sidebar navigation', () => {
   })
 
   it.each([
+    [false, []],
+    [true, ['Presenter']],
+  ])('with a presentation live %s the items marked live are %j', (presentationLive, live) => {
+    const items = sidebarNavigation({ isAdmin: true, activePlanCount: 0, presentationLive })
+    const marked = items.flatMap((group) => group.items).filter((item) => item.live)
+    expect(marked.map((item) => item.label)).toEqual(live)
+  })
+
+  it.each([
     ['bible', ['', 'bible'], true],
     ['plans', [undefined, 'plan-detail'], false],
     ['dashboard', [undefined, 'bible'], false],
