@@ -192,11 +192,10 @@ export function slideCaption(slide: PresenterSlide): string {
 }
 
 /** The first line of a slide's text, for a row too narrow for more. */
-export const slideFirstLine = (slide: PresenterSlide): string =>
-  slide.source === 'notation' ? slide.title : (slide.text.split('\n')[0] ?? '')
+export const slideFirstLine = (slide: PresenterSlide): string => slide.text.split('\n')[0] ?? ''
 
 /** A new service is named after the Sunday it is most likely for: today, or the next one. */
 export function newServiceTitle(today: Date): string {
   const sunday = isSunday(today) ? today : nextSunday(today)
-  return format(sunday, 'EEEE d MMMM yyyy')
+  return format(sunday, 'EEEE d MMMM')
 }

@@ -5,9 +5,11 @@ import {
   isOrphaned,
   itemIndexAt,
   movedItem,
+  newServiceTitle,
   nextPreview,
   passageSlides,
   passageTitle,
+  slideCaption,
   storedItemSlides,
 } from '@/utils/serviceOrder'
 import {
@@ -213,6 +215,26 @@ describe('titles and library links', () => {
       false,
       true,
       false,
+    ])
+  })
+})
+
+describe('names', () => {
+  it.each([
+    ['a Wednesday', new Date(2026, 11, 16, 9), 'Sunday 20 December'],
+    ['a Sunday', new Date(2026, 11, 20, 9), 'Sunday 20 December'],
+    ['a Saturday at the year’s end', new Date(2026, 11, 26, 23), 'Sunday 27 December'],
+  ])('a service made on %s is named for %s', (_day, today, title) => {
+    expect(newServiceTitle(today)).toBe(title)
+  })
+
+  it('captions each kind of slide', () => {
+    const slides = expandService([PASSAGE, HYMN, DECK, LOGO], slidesOf).slides
+    expect([0, 2, 6, 8].map((index) => slideCaption(slides[index]!))).toEqual([
+      'Genesis 1:2',
+      'Verse 1',
+      'Summary',
+      'Blank',
     ])
   })
 })
