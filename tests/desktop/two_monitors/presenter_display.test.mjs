@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { invokeCommand, unreachableServiceEnvironment } from '../kovalin.mjs';
+import { invokeCommand, offlineMember, reopenAsOfflineMember, unreachableServiceEnvironment } from '../kovalin.mjs';
 import { MONITOR_HEIGHT, MONITOR_WIDTH, startTwoMonitorDisplay, x11Windows } from './twoMonitors.mjs';
 import { Session, startDriver, temporaryDataHome, waitFor } from '../webdriver.mjs';
 
@@ -100,6 +100,11 @@ async function openDisplay(app, monitorIndex) {
     [monitorIndex],
   );
   assert.equal(outcome, 'opened');
+  return displayShown(app);
+}
+
+// The display window that has just opened, once its page is up.
+async function displayShown(app) {
   const handle = await displayHandle(app);
   await app.session.switchToWindow(handle);
   await app.session.waitUntil(`return !!document.getElementById('presenter-display-root')`, 'the display page');
@@ -120,6 +125,16 @@ async function displayHandle(app) {
 
 // The display is gone everywhere: the operator's store, WebDriver's windows and the X server.
 async function assertDisplayClosed(app) {
+  await waitForDisplayGone(app);
+  assert.deepEqual(await operatorState(app), {
+    displayWindowOpen: false,
+    isBlanked: false,
+    currentIndex: 2,
+    slideCount: slides.length,
+  });
+}
+
+async function waitForDisplayGone(app) {
   await app.session.switchToWindow(app.mainHandle);
   await app.session.waitUntil(
     `return !${presenterStore}.session.displayWindowOpen`,
@@ -127,12 +142,6 @@ async function assertDisplayClosed(app) {
   );
   await waitFor(async () => (await app.session.windowHandles()).length === 1, 'WebDriver to lose the display window');
   await waitFor(() => windows.named(DISPLAY_TITLE).length === 0, 'the display X window to be destroyed');
-  assert.deepEqual(await operatorState(app), {
-    displayWindowOpen: false,
-    isBlanked: false,
-    currentIndex: 2,
-    slideCount: slides.length,
-  });
 }
 
 async function loadVerses(app, startIndex) {
@@ -331,6 +340,109 @@ describe('an operator with a display on the second monitor', () => {
       async () => (await invokeCommand(app.session, 'get_display_monitors')).value?.length === 2,
       'the second monitor to come back in the monitor list',
     );
+  });
+});
+
+// Signed in (an offline member), the main window's shell runs: it follows the display's monitor.
+describe('an operator in the app with the display on the second monitor', () => {
+  let app;
+
+  before(async () => {
+    app = await launchApp();
+    await reopenAsOfflineMember(app.session, offlineMember, '#/presenter');
+    await app.session.waitUntil(
+      `return !!document.querySelector('.presenter-view') && !!(${presenterStore})`,
+      'the presenter screen',
+    );
+  });
+
+  after(async () => {
+    await app?.session.close();
+  });
+
+  const waitForToast = (title) =>
+    app.session.waitUntil(
+      `return [...document.querySelectorAll('.k-toast__title')].some((t) => t.textContent === arguments[0])`,
+      `the toast "${title}"`,
+      [title],
+    );
+
+  const setReopening = (on) =>
+    app.session.execute(
+      `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s
+         .get('biblePreferences').setPresenterReopenOnReturn(arguments[0]);`,
+      [on],
+    );
+
+  test('opening the display leaves the keyboard with the operator', async () => {
+    await loadVerses(app, 0);
+    windows.activate(app.mainWindow);
+    await waitFor(() => windows.activeWindow() === Number(app.mainWindow), 'the main window to have the keyboard');
+    await app.session.execute(`${presenterStore}.openDisplayWindow(1)`);
+    // The window manager decides on the focus when it maps the window, before it makes it full screen.
+    const displayWindow = await singleWindow(DISPLAY_TITLE);
+    await waitFor(
+      () => windows.states(displayWindow).includes('_NET_WM_STATE_FULLSCREEN'),
+      'the display to be full screen',
+    );
+    assert.equal(windows.activeWindow(), Number(app.mainWindow));
+
+    const display = await displayShown(app);
+    await waitForDisplayText(app, display, verses[0], 'the first verse on the display');
+    assert.equal(windows.activeWindow(), Number(app.mainWindow));
+    await app.session.switchToWindow(app.mainHandle);
+    await app.session.execute(`return ${presenterStore}.closeDisplayWindow()`);
+    await waitForDisplayGone(app);
+  });
+
+  test('unplugging the display’s monitor closes it with a notice; plugging it back re-opens it there at the same slide', async () => {
+    await loadVerses(app, 2);
+    await openDisplay(app, 1);
+    screen.unplugSecondMonitor();
+    try {
+      await assertDisplayClosed(app);
+      await waitForToast('Display disconnected');
+    } finally {
+      screen.plugSecondMonitor();
+    }
+    const display = await displayShown(app);
+    await waitFor(
+      () => JSON.stringify(windows.geometry(display.window)) === JSON.stringify(monitorRectangles[1]),
+      'the display to cover the second monitor again',
+    );
+    await waitForDisplayText(app, display, verses[2], 'the third verse again on the display');
+    await app.session.switchToWindow(app.mainHandle);
+    assert.deepEqual(await operatorState(app), {
+      displayWindowOpen: true,
+      isBlanked: false,
+      currentIndex: 2,
+      slideCount: slides.length,
+    });
+    await waitForToast('Display reconnected');
+    await app.session.execute(`return ${presenterStore}.closeDisplayWindow()`);
+    await waitForDisplayGone(app);
+  });
+
+  test('with re-opening turned off, the returning monitor gets no display', async () => {
+    await loadVerses(app, 2);
+    await openDisplay(app, 1);
+    await setReopening(false);
+    screen.unplugSecondMonitor();
+    try {
+      await assertDisplayClosed(app);
+    } finally {
+      screen.plugSecondMonitor();
+    }
+    // The operator's monitor list is refreshed by the same event that re-opens a display, after
+    // the re-open has asked the host: once it shows both monitors, a display would be there.
+    await app.session.waitUntil(
+      `return [...document.querySelectorAll('.look-panel__row')].filter((row) => row.textContent.includes('1920×1080')).length === 2`,
+      'the operator’s monitor list to show both monitors again',
+    );
+    assert.equal((await operatorState(app)).displayWindowOpen, false);
+    assert.equal((await app.session.windowHandles()).length, 1);
+    assert.deepEqual(windows.named(DISPLAY_TITLE), []);
+    await setReopening(true);
   });
 });
 

@@ -212,6 +212,10 @@ export function x11Windows(display) {
       const [flags, , decorations] = hint.split(',').map((value) => Number(value.trim()));
       return flags & 2 ? decorations : null;
     },
+    // The window that has the keyboard (_NET_ACTIVE_WINDOW), as a number to compare with an id.
+    activeWindow() {
+      return Number(run('xdotool', ['getactivewindow']).trim());
+    },
     pid(id) {
       return Number(property(id, '_NET_WM_PID'));
     },
