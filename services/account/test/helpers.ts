@@ -166,9 +166,14 @@ export class TestService extends ServiceClient {
     await this.listen(samePort ? this.port : 0);
   }
 
-  async stop(): Promise<void> {
+  /** Stops and drops its throw-away database, leaving the data directory for another service. */
+  async close(): Promise<void> {
     await this.app?.close();
     await this.database?.drop();
+  }
+
+  async stop(): Promise<void> {
+    await this.close();
     fs.rmSync(this.config.dataDir, { recursive: true, force: true });
   }
 
