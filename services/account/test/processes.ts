@@ -20,15 +20,21 @@ export class ServiceProcess extends ServiceClient {
     super();
   }
 
-  /** Starts on `databaseUrl` with the suite's administrator; rejects with what it printed if it stops. */
-  static start(databaseUrl: string, env: Record<string, string> = {}): Promise<ServiceProcess> {
+  /**
+   * Starts with the suite's administrator on `databaseUrl`, or on the SQLite file in its data
+   * folder without one; rejects with what it printed if it stops.
+   */
+  static start(
+    databaseUrl: string | undefined,
+    env: Record<string, string> = {},
+  ): Promise<ServiceProcess> {
     const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-process-'));
     const child = spawn(process.execPath, [mainScript], {
       env: {
         PATH: process.env.PATH ?? '',
         KOVALIN_ACCOUNT_PORT: '0',
         KOVALIN_ACCOUNT_DATA_DIR: dataDir,
-        KOVALIN_DATABASE_URL: databaseUrl,
+        ...(databaseUrl === undefined ? {} : { KOVALIN_DATABASE_URL: databaseUrl }),
         KOVALIN_JWT_SECRET: sharedJwtSecret,
         KOVALIN_ADMIN_EMAIL: adminCredentials.email,
         KOVALIN_ADMIN_PASSWORD: adminCredentials.password,
