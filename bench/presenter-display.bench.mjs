@@ -3,15 +3,18 @@
 // Measures the operator's `next` (or `prev`, walking back along a short deck) to its message in the
 // display window and to the new slide's text in the display's DOM, over 200 steps, for (a) 200 verse slides and (b) a 40-slide notation
 // deck with a 1920 x 1080 photo behind every slide; and the bytes the operator posts per step.
+// Then (c), signed in so the main window follows the display's monitor: the time from plugging the
+// second monitor back in to the re-opened display's first paint of the slide, over several plugs.
 // Both windows read one clock, performance.timeOrigin + performance.now(). Needs root (Xorg).
 // Prints figures; never fails on a slow machine.
 import { resolve } from 'node:path';
-import { unreachableServiceEnvironment } from '../tests/desktop/kovalin.mjs';
+import { offlineMember, reopenAsOfflineMember, unreachableServiceEnvironment } from '../tests/desktop/kovalin.mjs';
 import { startTwoMonitorDisplay } from '../tests/desktop/two_monitors/twoMonitors.mjs';
 import { Session, startDriver, temporaryDataHome, waitFor } from '../tests/desktop/webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const STEPS = 200;
+const PLUGS = 10;
 const FADE_MS = 120;
 const STORE = `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('presenter')`;
 
@@ -126,12 +129,65 @@ async function openDisplay(session, mainHandle) {
     `const done = arguments[0]; ${STORE}.openDisplayWindow(1).then(() => done('opened'), (e) => done(String(e)));`,
   );
   if (outcome !== 'opened') throw new Error(`the display did not open: ${outcome}`);
-  let handles = [];
-  await waitFor(async () => (handles = await session.windowHandles()).length === 2, 'the display window');
-  const displayHandle = handles.find((handle) => handle !== mainHandle);
+  const displayHandle = await displayHandleOf(session, mainHandle);
   await session.switchToWindow(displayHandle);
   await session.waitUntil(`return !!document.getElementById('presenter-display-root')`, 'the display page');
   return displayHandle;
+}
+
+const round = (value) => value.toFixed(1);
+const spread = (values) => `p50 ${round(percentile(values, 50))} ms, p95 ${round(percentile(values, 95))} ms`;
+
+async function displayHandleOf(session, mainHandle) {
+  let handles = [];
+  await waitFor(async () => (handles = await session.windowHandles()).length === 2, 'the display window');
+  return handles.find((handle) => handle !== mainHandle);
+}
+
+// In the re-opened display page, on the wall clock Node reads too: when the page began (the host
+// made the window) and when the slide's text entered its DOM. Driver scripts run once the page has
+// loaded, usually before the slide has come over the link; when it has already come, the time it
+// was found is all that is known, and the plug is counted apart.
+const WHEN_SLIDE_SHOWN = `
+  const [wanted, done] = arguments;
+  const now = () => performance.timeOrigin + performance.now();
+  const shown = () => (document.getElementById('presenter-display-root')?.textContent ?? '').includes(wanted);
+  const answer = (late) => done({ pageAt: performance.timeOrigin, shownAt: now(), late });
+  if (shown()) answer(true);
+  else {
+    const observer = new MutationObserver(() => {
+      if (!shown()) return;
+      observer.disconnect();
+      answer(false);
+    });
+    observer.observe(document, { childList: true, subtree: true, characterData: true });
+  }`;
+
+async function measureReplug(session, main) {
+  await reopenAsOfflineMember(session, offlineMember, '#/presenter');
+  await session.waitUntil(`return !!document.querySelector('.presenter-view') && !!(${STORE})`, 'the presenter screen');
+  await session.execute(`${STORE}.loadSlides(${JSON.stringify(verseDeck(10))}, null, 4)`);
+  await openDisplay(session, main);
+  const toWindow = [];
+  const toSlide = [];
+  let foundLate = 0;
+  for (let plug = 0; plug < PLUGS; plug += 1) {
+    await session.switchToWindow(main);
+    screen.unplugSecondMonitor();
+    await waitFor(async () => (await session.windowHandles()).length === 1, 'the display to close');
+    const pluggedAt = Date.now();
+    screen.plugSecondMonitor();
+    await session.switchToWindow(await displayHandleOf(session, main));
+    const { pageAt, shownAt, late } = await session.executeAsync(WHEN_SLIDE_SHOWN, [slideText(4)]);
+    toWindow.push(pageAt - pluggedAt);
+    toSlide.push(shownAt - pluggedAt);
+    if (late) foundLate += 1;
+  }
+  console.log(`(c) re-plug -> the re-opened display's page starts ${spread(toWindow)} over ${PLUGS} plugs`);
+  console.log(
+    `(c) re-plug -> the same slide in the display's DOM ${spread(toSlide)} over ${PLUGS} plugs` +
+      ` (${foundLate} found already shown, an upper bound)`,
+  );
 }
 
 async function measureDeck(session, handles, { name, load, slideCount }) {
@@ -161,8 +217,6 @@ async function measureDeck(session, handles, { name, load, slideCount }) {
     toMessage.push(arrivedAt - sentAt);
     latencies.push(shownAt - sentAt);
   }
-  const round = (value) => value.toFixed(1);
-  const spread = (values) => `p50 ${round(percentile(values, 50))} ms, p95 ${round(percentile(values, 95))} ms`;
   console.log(`${name}: next -> its message in the display ${spread(toMessage)} over ${STEPS} steps`);
   console.log(`${name}: next -> new slide in the display's DOM ${spread(latencies)} (fade ${FADE_MS} ms)`);
   console.log(
@@ -201,6 +255,11 @@ try {
     load: `${STORE}.loadSlides(window.__photoDeck)`,
     slideCount: 40,
   });
+
+  await session.switchToWindow(main);
+  await session.execute(`return ${STORE}.closeDisplayWindow()`);
+  await waitFor(async () => (await session.windowHandles()).length === 1, 'the display to close');
+  await measureReplug(session, main);
 } finally {
   await session?.close();
   driver?.stop();
