@@ -139,6 +139,21 @@ describe('the running order in the presenter', () => {
       'Morning hymn',
     ])
 
+    // A dragged item takes the place of the one it is dropped on.
+    const rows = page.locator('ol[aria-label="Running order"] > li')
+    await rows.nth(2).dragTo(rows.nth(0))
+    await eventually(() => itemTitles(page)).toEqual([
+      'Morning hymn',
+      'John 3:16–17 (KJV)',
+      'Notices',
+    ])
+    await rows.nth(0).dragTo(rows.nth(2))
+    await eventually(() => itemTitles(page)).toEqual([
+      'John 3:16–17 (KJV)',
+      'Notices',
+      'Morning hymn',
+    ])
+
     await page.locator('.service-item__main', { hasText: 'John 3:16' }).click()
     await eventually(() => counter(page)).toBe('1 / 7')
     await eventually(() => preview(page)).toContain(JOHN_3[15])
