@@ -300,3 +300,30 @@ describe('a custom presenter background that cannot be stored', () => {
     })
   })
 })
+
+describe('a change made in another window of the app', () => {
+  const storageEvent = (key: string, record: Record<string, unknown> | null) =>
+    new StorageEvent('storage', { key, newValue: record === null ? null : JSON.stringify(record) })
+
+  it('is taken whole, as the other window wrote it', () => {
+    const prefs = storeWith({ presenterFontScale: 'comfortable', presenterShowVerseRef: true })
+    window.dispatchEvent(
+      storageEvent(BIBLE_PREFERENCES_KEY, {
+        presenterFontScale: 'auditorium',
+        presenterShowVerseRef: false,
+        presenterBackground: 'warm',
+      }),
+    )
+    expect(prefs.presenterCanvasFontPx).toBe(96)
+    expect(prefs.presenterShowVerseRef).toBe(false)
+    expect(prefs.presenterBackground).toBe('warm')
+  })
+
+  it('a cleared record brings the defaults; other keys change nothing', () => {
+    const prefs = storeWith({ presenterFontScale: 'auditorium' })
+    window.dispatchEvent(storageEvent('kovalin:other', { presenterFontScale: 'large' }))
+    expect(prefs.presenterCanvasFontPx).toBe(96)
+    window.dispatchEvent(storageEvent(BIBLE_PREFERENCES_KEY, null))
+    expect(prefs.presenterFontScale).toBe(defaultBiblePreferences().presenterFontScale)
+  })
+})
