@@ -10,6 +10,7 @@
 #include "commands/note_commands.hpp"
 #include "commands/presenter_commands.hpp"
 #include "commands/secret_commands.hpp"
+#include "commands/service_commands.hpp"
 #include "commands/update_commands.hpp"
 #include "commands/window_commands.hpp"
 
@@ -23,6 +24,7 @@ commands::CommandTable build_command_table() {
     commands::register_secret_commands(table);
     commands::register_window_commands(table);
     commands::register_presenter_commands(table, main_window_label);
+    commands::register_service_commands(table);
     commands::register_update_commands(table, read_update_settings([](const char* name) { return std::getenv(name); }));
     return table;
 }

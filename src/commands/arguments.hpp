@@ -18,6 +18,15 @@
 
 namespace kovalin::commands {
 
+// A nested record or list, kept as JSON for the command to read further (often with another
+// decode_arguments over the record).
+struct JsonObject {
+    Json value;
+};
+struct JsonArray {
+    Json value;
+};
+
 // The id of a JS callback passed as `{ "__kovalinChannel": id }`.
 struct ChannelId {
     std::uint64_t value = 0;
@@ -72,6 +81,18 @@ template <typename T>
 requires std::same_as<T, bool> std::expected<T, std::string> read_value(const Json& value) {
     if (value.is_boolean()) return value.get<bool>();
     return std::unexpected("invalid type: " + describe(value) + ", expected a boolean");
+}
+
+template <typename T>
+requires std::same_as<T, JsonObject> std::expected<T, std::string> read_value(const Json& value) {
+    if (value.is_object()) return JsonObject{value};
+    return std::unexpected("invalid type: " + describe(value) + ", expected a map");
+}
+
+template <typename T>
+requires std::same_as<T, JsonArray> std::expected<T, std::string> read_value(const Json& value) {
+    if (value.is_array()) return JsonArray{value};
+    return std::unexpected("invalid type: " + describe(value) + ", expected a sequence");
 }
 
 template <typename T>

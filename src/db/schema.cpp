@@ -1,5 +1,7 @@
 #include "db/schema.hpp"
 
+#include "db/migrations.hpp"
+
 namespace kovalin::db {
 
 namespace {
@@ -51,7 +53,10 @@ CREATE TABLE IF NOT EXISTS reading_progress_cache (
 )sql";
 }  // namespace
 
-std::expected<void, std::string> apply_schema(Connection& connection) { return connection.execute_batch(schema_batch); }
+std::expected<void, std::string> apply_schema(Connection& connection) {
+    if (auto base = connection.execute_batch(schema_batch); !base) return base;
+    return apply_migrations(connection, local_migrations());
+}
 
 std::expected<Connection, std::string> open_local_database(const std::filesystem::path& file) {
     auto connection = Connection::open(file);

@@ -10,7 +10,8 @@ namespace kovalin::db {
 
 inline constexpr const char* database_file_name = "kovalin_local.db";
 
-// Every statement is idempotent: running it on an existing file keeps its rows.
+// Creates the base tables where missing, then applies the migrations the file has not had yet:
+// running it on an existing file keeps its rows.
 [[nodiscard]] std::expected<void, std::string> apply_schema(Connection& connection);
 
 // Opens (creating when absent) the database file and applies the schema.

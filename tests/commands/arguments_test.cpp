@@ -103,9 +103,12 @@ TEST_F(CommandSurface, ExtraKeysAreIgnoredAndUnknownCommandsRefused) {
 
 TEST_F(CommandSurface, RegistersExactlyTheNativeCommandsOfThisBuild) {
     for (const char* name :
-         {"search_verses", "get_chapter", "get_book_list", "get_verse", "save_local_note", "load_local_note",
-          "list_local_notes", "delete_local_note", "read_secret", "write_secret", "delete_secret", "start_window_drag",
-          "get_display_monitors", "open_presenter_window", "close_presenter_window", "set_fullscreen"})
+         {"search_verses",        "get_chapter",           "get_book_list",          "get_verse",
+          "save_local_note",      "load_local_note",       "list_local_notes",       "delete_local_note",
+          "read_secret",          "write_secret",          "delete_secret",          "start_window_drag",
+          "get_display_monitors", "open_presenter_window", "close_presenter_window", "set_fullscreen",
+          "list_services",        "load_service",          "save_service",           "delete_service",
+          "duplicate_service"})
         EXPECT_TRUE(table.contains(name)) << name;
     EXPECT_THROW(table.add("get_chapter", {}), std::logic_error);
 }

@@ -45,6 +45,43 @@ export interface MonitorRecord {
   isPrimary: boolean
 }
 
+export type ServiceItemKind = 'scripture' | 'song' | 'deck' | 'text' | 'blank'
+
+/**
+ * One item of a service's running order. `id` is unique within its service (a duplicated service
+ * keeps its items' ids). `content` is the UI's own record: the host stores and returns it as given.
+ */
+export interface StoredServiceItem {
+  id: string
+  kind: ServiceItemKind
+  title: string
+  content: Record<string, unknown>
+}
+
+/** Times are UTC ISO 8601 with milliseconds, e.g. "2026-12-13T09:30:00.000Z". */
+export interface ServiceSummary {
+  id: string
+  name: string
+  createdAt: string
+  updatedAt: string
+  itemCount: number
+}
+
+export interface StoredService {
+  id: string
+  name: string
+  createdAt: string
+  updatedAt: string
+  /** In running order. */
+  items: StoredServiceItem[]
+}
+
+export interface ServiceDraft {
+  id: string
+  name: string
+  items: StoredServiceItem[]
+}
+
 /** The only key the native secret commands accept. */
 export const REFRESH_TOKEN_SECRET_KEY = 'kovalin:rt'
 
@@ -95,6 +132,17 @@ export interface NativeCommands {
   remove_unreferenced_media: { args: { referenced: string[] }; result: { removed: number } }
   /** Main window only. */
   set_fullscreen: { args: { fullscreen: boolean }; result: null }
+  /** Most recently saved first. */
+  list_services: { args: NoArgs; result: ServiceSummary[] }
+  load_service: { args: { id: string }; result: StoredService | null }
+  /**
+   * Creates the service or replaces its name and all its items at once. Refused with a text: a blank
+   * name, an item of unknown kind, an item id used twice, content that is not an object.
+   */
+  save_service: { args: { service: ServiceDraft }; result: { updatedAt: string } }
+  delete_service: { args: { id: string }; result: null }
+  /** Copies every item under `newId` and `name`; refused when `newId` is taken or `id` is unknown. */
+  duplicate_service: { args: { id: string; newId: string; name: string }; result: StoredService }
 }
 
 export type CommandName = keyof NativeCommands
