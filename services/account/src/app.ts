@@ -78,6 +78,8 @@ export async function buildApp(
   const app = Fastify({
     logger: { level: options.logLevel ?? 'warn' },
     bodyLimit: bodyLimitBytes,
+    // Behind a proxy, limits per address must count the clients' addresses, not the proxy's.
+    trustProxy: config.trustedProxy ?? false,
   });
   app.decorateRequest('currentUser', null);
   installErrorHandling(app);

@@ -22,6 +22,8 @@ export interface ServiceConfig {
   dataDir: string;
   /** A PostgreSQL database shared by every service process; none: the SQLite file in dataDir. */
   databaseUrl: string | undefined;
+  /** The reverse proxy whose X-Forwarded-For names the client; none: the peer is the client. */
+  trustedProxy: string | undefined;
   jwtSecret: string | undefined;
   adminSeed: AdminSeed | undefined;
   /** Whether the first account registered while there is no administrator becomes one. */
@@ -114,6 +116,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServiceConfig 
     port: parsePort(optional(env, 'KOVALIN_ACCOUNT_PORT')),
     dataDir: path.resolve(dataDir),
     databaseUrl: parseDatabaseUrl(optional(env, 'KOVALIN_DATABASE_URL')),
+    trustedProxy: optional(env, 'KOVALIN_TRUSTED_PROXY'),
     jwtSecret: optional(env, 'KOVALIN_JWT_SECRET'),
     adminSeed: parseAdminSeed(env),
     firstAccountAdmin: parseSwitch(

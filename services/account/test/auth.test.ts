@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import {
+  adminCredentials,
   decodeJwtPayload,
   type CallOptions,
   TestService,
@@ -417,6 +418,31 @@ describe('password routes per address', () => {
         [...Array<boolean>(allowed).fill(false), true],
       );
       assert.deepEqual(replies.at(-1)?.body, tooMany);
+    });
+  }
+
+  // Behind a reverse proxy every request comes from the proxy's address.
+  const proxySettings: [string, string | undefined, number[]][] = [
+    ['counts each client behind a trusted proxy apart', '127.0.0.1', [401, 401, 429, 401]],
+    ['ignores X-Forwarded-For from a peer it does not trust', undefined, [401, 401, 429, 429]],
+  ];
+  for (const [label, trustedProxy, expected] of proxySettings) {
+    it(label, async (t) => {
+      const service = await TestService.start({
+        trustedProxy,
+        passwordRouteLimit: { max: 2, windowMs: 60_000 },
+      });
+      t.after(() => service.stop());
+      const from = (client: string) =>
+        service.call('POST', '/api/auth/login', {
+          body: { email: adminCredentials.email, password: 'Wrong-guess-1' },
+          headers: { 'x-forwarded-for': client },
+        });
+      const statuses: number[] = [];
+      for (const client of ['10.0.0.1', '10.0.0.1', '10.0.0.1', '10.0.0.2']) {
+        statuses.push((await from(client)).status);
+      }
+      assert.deepEqual(statuses, expected);
     });
   }
 

@@ -47,6 +47,7 @@ export function serviceConfig(overrides: Partial<ServiceConfig> = {}): ServiceCo
     port: 0,
     dataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'kovalin-account-test-')),
     databaseUrl: undefined,
+    trustedProxy: undefined,
     jwtSecret: undefined,
     adminSeed: adminCredentials,
     // Tests that need the first registered account to become the administrator say so.
