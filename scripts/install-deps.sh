@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang-format
   libwebkit2gtk-4.1-dev libgtk-3-dev
-  sqlite3 libsqlite3-dev nlohmann-json3-dev libbrotli-dev libsoup-3.0-dev glib-networking libsodium-dev libsecret-1-dev
+  sqlite3 libsqlite3-dev nlohmann-json3-dev libbrotli-dev libsoup-3.0-dev glib-networking libsodium-dev libsecret-1-dev libzip-dev
   libgtest-dev googletest
   libsword-dev sword-text-kjv sword-text-web
   xvfb xauth webkit2gtk-driver dbus dbus-x11 gnome-keyring

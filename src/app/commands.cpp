@@ -5,6 +5,7 @@
 #include "app/build_settings.hpp"
 #include "app/config.hpp"
 #include "app/update_settings.hpp"
+#include "commands/backup_commands.hpp"
 #include "commands/bible_commands.hpp"
 #include "commands/media_commands.hpp"
 #include "commands/note_commands.hpp"
@@ -21,6 +22,7 @@ commands::CommandTable build_command_table() {
     commands::register_bible_commands(table);
     commands::register_note_commands(table);
     commands::register_media_commands(table);
+    commands::register_backup_commands(table, std::string(version));
     commands::register_secret_commands(table);
     commands::register_window_commands(table);
     commands::register_presenter_commands(table, main_window_label);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/update_settings.hpp"
+#include "backup/restore.hpp"
 #include "db/schema.hpp"
 
 namespace kovalin::app {
@@ -28,6 +29,9 @@ std::expected<void, std::string> run_startup_hook(AppState& state, const Startup
     auto directory = services.resolve_data_dir();
     if (!directory) return std::unexpected("Failed to get app data directory: " + directory.error());
     if (auto created = create_data_dir(*directory); !created) return created;
+    // A restore made certain before the last restart switches in before anything reads the data.
+    if (auto restored = backup::apply_pending_restore(*directory, db::database_file_name); !restored)
+        return std::unexpected("Failed to finish restoring a backup: " + restored.error());
 
     auto connection = db::open_local_database(*directory / db::database_file_name);
     if (!connection) return std::unexpected(connection.error());

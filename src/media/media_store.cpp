@@ -74,12 +74,6 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-std::expected<void, std::string> sync_folder(const std::filesystem::path& folder) {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return std::unexpected(errno_text("could not flush", folder));
-    return {};
-}
-
 }  // namespace
 
 bool is_media_hash(std::string_view text) noexcept {
@@ -116,6 +110,12 @@ std::string sha256_hex(std::string_view bytes) {
         g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size()),
         &g_free);
     return digest.get();
+}
+
+std::expected<void, std::string> sync_folder(const std::filesystem::path& folder) {
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return std::unexpected(errno_text("could not flush", folder));
+    return {};
 }
 
 std::expected<void, std::string> write_file_durably(const std::filesystem::path& target, std::string_view bytes) {

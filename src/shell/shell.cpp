@@ -125,6 +125,12 @@ std::expected<void, std::string> Shell::show_route(std::string_view label, std::
     });
 }
 
+std::expected<void, std::string> Shell::choose_file(std::string_view label, const FileChoice& choice, FileChosen done) {
+    if (auto exists = require_window(label); !exists) return exists;
+    do_choose_file(label, choice, std::move(done));
+    return {};
+}
+
 std::optional<Monitor> Shell::primary_monitor() const {
     for (auto& monitor : do_monitors())
         if (monitor.is_primary) return monitor;

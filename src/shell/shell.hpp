@@ -54,6 +54,16 @@ using CommandHandler = std::function<void(const CommandCall& call, CommandReply 
 // a task posted once the loop has ended never runs.
 using LoopPoster = std::function<void(std::function<void()> task)>;
 
+// What a file chooser asks: a place to save to, or a file to open.
+struct FileChoice {
+    enum class Mode { Save, Open };
+    Mode mode = Mode::Open;
+    std::string title;
+    std::string suggested_name;  // for Save
+};
+// Runs once on the loop thread with the chosen path, or nothing when the user cancelled.
+using FileChosen = std::function<void(std::optional<std::filesystem::path>)>;
+
 class Shell {
 public:
     explicit Shell(AppOrigins origins = {}) : origins_(std::move(origins)) {}
@@ -93,6 +103,10 @@ public:
     // Sends the window's page to `route` of the UI's router ("/plans/..."), as a link inside the app
     // would.
     [[nodiscard]] std::expected<void, std::string> show_route(std::string_view label, std::string_view route);
+
+    // Asks the user for a file in a dialog over the window labelled `label`.
+    [[nodiscard]] std::expected<void, std::string> choose_file(std::string_view label, const FileChoice& choice,
+                                                               FileChosen done);
 
     [[nodiscard]] std::vector<Monitor> monitors() const { return do_monitors(); }
     [[nodiscard]] std::optional<Monitor> primary_monitor() const;
@@ -138,6 +152,7 @@ protected:
     virtual void do_place_on_monitor(std::string_view label, const Monitor& monitor) = 0;
     [[nodiscard]] virtual bool do_is_minimized(std::string_view label) const = 0;
     virtual std::expected<void, std::string> do_start_dragging(std::string_view label) = 0;
+    virtual void do_choose_file(std::string_view label, const FileChoice& choice, FileChosen done) = 0;
     [[nodiscard]] virtual std::vector<Monitor> do_monitors() const = 0;
     // Runs a script in the page of one window, then `on_done` (when set) once the page has run it;
     // does nothing when the window is gone.

@@ -47,6 +47,9 @@ public:
     std::map<std::string, Window, std::less<>> windows;
     std::vector<std::string> scripts;
     std::filesystem::path data_dir = "/tmp";
+    // What the next file chooser answers (nothing: the user cancels), and what each one asked.
+    std::optional<std::filesystem::path> next_file_choice;
+    std::vector<shell::FileChoice> file_choices;
     std::mutex posted_mutex;
     std::condition_variable posted_signal;
     std::deque<std::function<void()>> posted;
@@ -93,6 +96,10 @@ protected:
     // Records the script; the page "runs" it at once.
     void do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) override;
     [[nodiscard]] std::vector<std::string> do_window_labels() const override;
+    void do_choose_file(std::string_view, const shell::FileChoice& choice, shell::FileChosen done) override {
+        file_choices.push_back(choice);
+        done(next_file_choice);
+    }
 
 private:
     Window& find(std::string_view label) { return windows.find(label)->second; }

@@ -2,6 +2,7 @@ import { ref, watch } from 'vue'
 import { useKToast } from '@/composables/useKToast'
 import type { Note } from '@/services/notes.service'
 import { useNotationsStore } from '@/stores/notations.store'
+import { keepPicture } from '@/services/media.service'
 import { importProblem, stageImageDataUrl } from '@/utils/backgroundImage'
 import { MAX_ELEMENTS, MAX_SLIDES } from '@/utils/notationDeck'
 import type { NotationElement } from '@/utils/notationSlide'
@@ -121,7 +122,7 @@ export function useNotationEditor() {
     }
     let value: string
     try {
-      value = await stageImageDataUrl(file)
+      value = await keepPicture(await stageImageDataUrl(file))
     } catch {
       toast.error('Background not imported', 'Could not import image')
       return

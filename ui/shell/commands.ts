@@ -82,6 +82,23 @@ export interface ServiceDraft {
   items: StoredServiceItem[]
 }
 
+/** What a backup holds, as its manifest tells (format in docs/backup-format.md). */
+export interface BackupSummary {
+  formatVersion: number
+  appVersion: string
+  /** UTC ISO 8601. */
+  createdAt: string
+  counts: Partial<Record<BackupCountKind, number>>
+}
+export type BackupCountKind = 'decks' | 'songs' | 'services' | 'notes' | 'highlights' | 'pictures'
+export type BackupEvent = { event: 'Progress'; data: { done: number } }
+
+export interface DataUsage {
+  databaseBytes: number
+  mediaBytes: number
+  mediaFiles: number
+}
+
 /** The only key the native secret commands accept. */
 export const REFRESH_TOKEN_SECRET_KEY = 'kovalin:rt'
 
@@ -130,6 +147,25 @@ export interface NativeCommands {
   store_media: { args: { dataUrl: string }; result: StoredMedia }
   /** Removes every stored picture whose hash is not listed. */
   remove_unreferenced_media: { args: { referenced: string[] }; result: { removed: number } }
+  /** A place the user chose in the system's file dialog, or null when cancelled. */
+  choose_backup_file: { args: { mode: 'save' | 'open' }; result: string | null }
+  create_backup: {
+    args: {
+      path: string
+      records: Record<string, string>
+      counts: Partial<Record<BackupCountKind, number>>
+      onEvent: Channel<BackupEvent>
+    }
+    result: { path: string; bytes: number }
+  }
+  /** Reads and checks every entry; refuses damaged files and newer formats. */
+  inspect_backup: { args: { path: string }; result: BackupSummary }
+  /** Stages the backup, then the app restarts into it. */
+  restore_backup: { args: { path: string; onEvent: Channel<BackupEvent> }; result: BackupSummary }
+  /** The local-storage records of a restore the page has not applied yet, or null. */
+  take_restored_records: { args: NoArgs; result: Record<string, string> | null }
+  forget_restored_records: { args: NoArgs; result: null }
+  get_data_usage: { args: NoArgs; result: DataUsage }
   /** Main window only. */
   set_fullscreen: { args: { fullscreen: boolean }; result: null }
   /** Most recently saved first. */

@@ -1,5 +1,6 @@
 /** Slide backgrounds: the default, the presets, and which values a slide may carry. */
 import type { NotationBackground, NotationBackgroundType, TextTone } from './notationSlide'
+import { isMediaAddress } from './mediaAddress'
 import { isPlainPaint } from './plainPaint'
 
 export const DEFAULT_BACKGROUND: Readonly<NotationBackground> = Object.freeze({
@@ -72,10 +73,12 @@ export const BACKGROUND_TYPES: readonly NotationBackgroundType[] = [
   'motion',
 ]
 
-/** An image background points at a picture of this document or of the web, nothing else. */
+/** An image background points at a stored picture, one of this document or of the web, nothing else. */
 export function isImageSource(value: string): boolean {
   return (
-    /^data:image\/[\w.+-]+;base64,[A-Za-z0-9+/=\s]+$/.test(value) || /^https?:\/\//i.test(value)
+    isMediaAddress(value) ||
+    /^data:image\/[\w.+-]+;base64,[A-Za-z0-9+/=\s]+$/.test(value) ||
+    /^https?:\/\//i.test(value)
   )
 }
 

@@ -196,6 +196,29 @@ std::expected<void, std::string> GtkShell::do_start_dragging(std::string_view la
     return find(label)->start_dragging();
 }
 
+void GtkShell::do_choose_file(std::string_view label, const FileChoice& choice, FileChosen done) {
+    const bool saving = choice.mode == FileChoice::Mode::Save;
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        choice.title.c_str(), GTK_WINDOW(find(label)->window),
+        saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, saving ? "_Save" : "_Open", "_Cancel");
+    if (saving) {
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), choice.suggested_name.c_str());
+    }
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* chooser, gint response, gpointer data) {
+                         const std::unique_ptr<FileChosen> chosen(static_cast<FileChosen*>(data));
+                         const GObjectPtr<GtkNativeDialog> owned(chooser);  // the dialog ends with its answer
+                         std::optional<std::filesystem::path> path;
+                         if (response == GTK_RESPONSE_ACCEPT) {
+                             const GCharPtr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)));
+                             if (name) path = name.get();
+                         }
+                         (*chosen)(std::move(path));
+                     }),
+                     new FileChosen(std::move(done)));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
 std::vector<Monitor> GtkShell::do_monitors() const { return list_monitors(); }
 
 void GtkShell::do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) {

@@ -68,6 +68,7 @@ protected:
     void do_place_on_monitor(std::string_view label, const Monitor& monitor) override;
     [[nodiscard]] bool do_is_minimized(std::string_view label) const override;
     std::expected<void, std::string> do_start_dragging(std::string_view label) override;
+    void do_choose_file(std::string_view label, const FileChoice& choice, FileChosen done) override;
     [[nodiscard]] std::vector<Monitor> do_monitors() const override;
     void do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) override;
     [[nodiscard]] std::vector<std::string> do_window_labels() const override;

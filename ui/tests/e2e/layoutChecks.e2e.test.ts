@@ -142,7 +142,7 @@ describe(
       for (const theme of THEMES) {
         await show(page, '#/settings?section=storage', theme, SIZES[0])
         const chosen = '.settings-view__item--active'
-        await eventually(() => page.locator(chosen).textContent()).toContain('Storage')
+        await eventually(() => page.locator(chosen).textContent()).toContain('Your data')
         await shot(page, `settings-${theme}-1280.png`)
         const marked = await shownBackground(page, chosen)
         const other = await shownBackground(

@@ -61,7 +61,7 @@ describe('settings on a device whose storage is full', { timeout: 120_000 }, () 
 
     await notice.getByRole('button', { name: 'Free space' }).click()
     await expectLanding(page, '#/settings?section=storage')
-    await eventually(() => page.locator('.settings-view__title').textContent()).toBe('Storage')
+    await eventually(() => page.locator('.settings-view__title').textContent()).toBe('Your data')
     const songTexts = page.locator('[data-area="song-texts"]')
     await songTexts.getByRole('button', { name: 'Clear' }).click()
     await eventually(() => songTexts.count()).toBe(0)

@@ -70,7 +70,7 @@ describe('the storage section of Settings', () => {
 
   it('opens from a link and frees the space of downloaded song texts', async () => {
     const view = await openSettings('/settings?section=storage')
-    expect(view.get('.settings-view__title').text()).toBe('Storage')
+    expect(view.get('.settings-view__title').text()).toBe('Your data')
     const songTexts = view.get('[data-area="song-texts"]')
     expect(songTexts.text()).toContain('98 KB')
     await songTexts.get('button').trigger('click')
