@@ -2,7 +2,8 @@
 # tests) after `repo_root` is set; the service takes its data folder and port from the same
 # settings as when it is started alone.
 
-account_service_dist="$repo_root/services/account/dist/src"
+# An installed Kovalin names its own copy of the service before sourcing this.
+account_service_dist="${account_service_dist:-$repo_root/services/account/dist/src}"
 
 # Starts the service on port $1 (0: a free one) and sets account_service_url from its listening
 # line; the service ends when the calling shell exits.

@@ -12,9 +12,10 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox x11-utils xdotool wmctrl
   chromium fonts-dejavu-core
   minisign curl openssl
+  lintian desktop-file-utils xdg-utils
   nodejs npm
-)
   postgresql
+)
 # Fuzzing only (fuzz/run.sh): a clang whose libFuzzer and feature set build this code.
 if [[ ${1:-} == --fuzz ]]; then packages+=(clang-16 libclang-rt-16-dev); fi
 

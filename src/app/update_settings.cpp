@@ -45,6 +45,7 @@ commands::UpdateSettings read_update_settings(const EnvironmentLookup& lookup) {
         settings.transport.ca_bundle = ca_bundle;
     if (const auto image = update::record_process_image()) {
         settings.executable = image->executable;
+        settings.package_managed = update::is_package_managed(image->executable);
         update::remove_stale_staging(image->executable);
     }
     return settings;

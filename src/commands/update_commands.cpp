@@ -109,7 +109,7 @@ void register_update_commands(CommandTable& table, const UpdateSettings& setting
     const bool configured = is_configured(settings.public_key);
     table.add_async("check_app_update", [configured, settings](const Json&, const CommandContext& context,
                                                                shell::CommandReply reply) {
-        if (!configured) return reply(check_record(settings.current_version, std::nullopt));
+        if (!configured || settings.package_managed) return reply(check_record(settings.current_version, std::nullopt));
         run_on_worker(context.shell, std::move(reply),
                       [settings](const shell::LoopPoster&) -> TaskOutcome { return check_for_update(settings); });
     });
@@ -117,6 +117,7 @@ void register_update_commands(CommandTable& table, const UpdateSettings& setting
                                                                  shell::CommandReply reply) {
         auto args = decode_arguments<InstallArgs>("install_app_update", json, field("onEvent", &InstallArgs::on_event));
         if (!args) return reply(std::unexpected(args.error()));
+        if (settings.package_managed) return reply(install_record("packageManager", settings.current_version));
         if (!configured) return reply(install_record("notConfigured", settings.current_version));
         const shell::EventChannel channel(context.shell, std::string(context.window_label), args->on_event.value);
         run_on_worker(context.shell, std::move(reply), [settings, channel](const shell::LoopPoster& post) {

@@ -15,6 +15,7 @@ struct UpdateSettings {
     std::string endpoint;  // https URL of latest.json
     update::TransportOptions transport;
     std::filesystem::path executable;  // the real path recorded at start-up; the install replaces it
+    bool package_managed = false;      // installed by a package: its updates come from the package manager
 };
 
 // check_app_update, install_app_update. Both run on a worker thread and answer on the loop thread;

@@ -90,6 +90,11 @@ std::expected<ProcessImage, std::string> record_process_image() {
     return ProcessImage{std::move(executable), read_arguments()};
 }
 
+bool is_package_managed(const std::filesystem::path& executable) {
+    std::error_code error;
+    return std::filesystem::exists(executable.parent_path() / package_manager_marker, error);
+}
+
 void remove_stale_staging(const std::filesystem::path& executable) {
     std::error_code error;
     const auto prefix = staging_prefix(executable);

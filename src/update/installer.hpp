@@ -22,6 +22,12 @@ struct ProcessImage {
 
 [[nodiscard]] std::expected<ProcessImage, std::string> record_process_image();
 
+// A package manager that owns the install puts this file beside the executable; the updater then
+// leaves updates to it instead of replacing a file the package database records.
+inline constexpr const char* package_manager_marker = "updated-by-package-manager";
+
+[[nodiscard]] bool is_package_managed(const std::filesystem::path& executable);
+
 // Removes staging files an interrupted install left beside `executable`. Every staging file is
 // locked (flock) while its install runs, so files of an install still running are kept.
 void remove_stale_staging(const std::filesystem::path& executable);

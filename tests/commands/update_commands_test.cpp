@@ -45,6 +45,18 @@ TEST(UpdateCommands, WithoutAKeyBothAnswerNotConfiguredInTheirKeyOrder) {
     }
 }
 
+TEST(UpdateCommands, APackageManagedInstallOffersNoUpdateAndLeavesInstallingToThePackageManager) {
+    const TestSigner signer;
+    commands::UpdateSettings settings{signer.key_setting(), "0.1.12", "https://127.0.0.1:9/latest.json", {}, {}};
+    settings.package_managed = true;
+    auto check = call(settings, "check_app_update", Json::object());
+    ASSERT_TRUE(check) << check.error();
+    EXPECT_EQ(check->dump(), R"({"hasUpdate":false,"currentVersion":"0.1.12","availableVersion":null})");
+    auto install = call(settings, "install_app_update", channel_argument);
+    ASSERT_TRUE(install) << install.error();
+    EXPECT_EQ(install->dump(), R"({"status":"packageManager","currentVersion":"0.1.12","version":null})");
+}
+
 TEST(UpdateCommands, AKeyThatIsNotAMinisignPublicKeyFailsBothWithTheReason) {
     const std::string key = "  RWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3  ";
     for (const auto& [command, args] : both_commands) {

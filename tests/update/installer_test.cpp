@@ -94,6 +94,15 @@ TEST_F(InstallerTest, AnAbandonedNamedStagingIsRemovedWithItsName) {
     EXPECT_EQ(directory_names(), std::vector<std::string>{"kovalin"});
 }
 
+TEST_F(InstallerTest, OnlyTheMarkerBesideTheExecutableMakesItPackageManaged) {
+    EXPECT_FALSE(update::is_package_managed(executable_));
+    write_file(directory_.parent_path() / update::package_manager_marker, "");
+    EXPECT_FALSE(update::is_package_managed(executable_)) << "a marker one folder up belongs to another install";
+    fs::remove(directory_.parent_path() / update::package_manager_marker);
+    write_file(directory_ / update::package_manager_marker, "");
+    EXPECT_TRUE(update::is_package_managed(executable_));
+}
+
 TEST(Installer, ANotWritableFolderFailsBeforeAnythingIsWrittenNamingTheFolder) {
     // sysfs takes no new files, not even from root.
     const auto staged = update::StagedFile::create("/sys/kovalin");

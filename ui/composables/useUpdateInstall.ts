@@ -65,6 +65,11 @@ export function useUpdateInstall() {
         'Updates not configured',
         'Build Kovalin with a signed updater key to enable native updates.',
       )
+    } else if (result.status === 'packageManager') {
+      toast.info(
+        'Updates come from the package manager',
+        "This Kovalin was installed as a package: update it with your system's software updates (for example, sudo apt upgrade).",
+      )
     } else {
       toast.success(
         'Already on the latest version',

@@ -24,7 +24,8 @@ export interface UpdateCheck {
 }
 
 export interface UpdateInstallResult {
-  status: 'notConfigured' | 'upToDate'
+  /** packageManager: a packaged install, which its package manager updates. */
+  status: 'notConfigured' | 'packageManager' | 'upToDate'
   currentVersion: string
   version: string | null
 }

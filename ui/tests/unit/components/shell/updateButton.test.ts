@@ -103,19 +103,31 @@ describe('update button', () => {
     ])
   })
 
-  it('reports an updater that is not configured', async () => {
-    const ui = await mountButton()
-    await ui.click()
-    ui.calls[0]?.reply.resolve({ status: 'notConfigured', currentVersion: '1.2.0', version: null })
-    await flushPromises()
-    expect(ui.button().exists()).toBe(false)
-    expect(ui.toasts.value).toMatchObject([
-      {
+  it.each([
+    {
+      status: 'notConfigured',
+      toast: {
         type: 'error',
         title: 'Updates not configured',
         description: 'Build Kovalin with a signed updater key to enable native updates.',
       },
-    ])
+    },
+    {
+      status: 'packageManager',
+      toast: {
+        type: 'info',
+        title: 'Updates come from the package manager',
+        description:
+          "This Kovalin was installed as a package: update it with your system's software updates (for example, sudo apt upgrade).",
+      },
+    },
+  ])('explains an install it does not update itself ($status)', async ({ status, toast }) => {
+    const ui = await mountButton()
+    await ui.click()
+    ui.calls[0]?.reply.resolve({ status, currentVersion: '1.2.0', version: null })
+    await flushPromises()
+    expect(ui.button().exists()).toBe(false)
+    expect(ui.toasts.value).toMatchObject([toast])
   })
 
   it('keeps "Downloading" and a 28% fill when the download has no length', async () => {
