@@ -395,6 +395,22 @@ describe('an operator in the app with the display on the second monitor', () => 
     await waitForDisplayGone(app);
   });
 
+  test('the pointer is hidden over the display', async () => {
+    await loadVerses(app, 0);
+    const display = await openDisplay(app, 1);
+    await waitForDisplayText(app, display, verses[0], 'the first verse on the display');
+    // Whatever the pointer rests on, in the middle or at a corner of the screen.
+    const cursors = await app.session.execute(
+      `const points = [[innerWidth / 2, innerHeight / 2], [1, 1], [innerWidth - 2, 1], [1, innerHeight - 2],
+                      [innerWidth - 2, innerHeight - 2]];
+       return points.map(([x, y]) => getComputedStyle(document.elementFromPoint(x, y)).cursor);`,
+    );
+    assert.deepEqual(cursors, ['none', 'none', 'none', 'none', 'none']);
+    await app.session.switchToWindow(app.mainHandle);
+    await app.session.execute(`return ${presenterStore}.closeDisplayWindow()`);
+    await waitForDisplayGone(app);
+  });
+
   test('unplugging the display’s monitor closes it with a notice; plugging it back re-opens it there at the same slide', async () => {
     await loadVerses(app, 2);
     await openDisplay(app, 1);
