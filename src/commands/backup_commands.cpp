@@ -36,8 +36,11 @@ struct RestoreArgs {
 using WorkerTask = std::function<CommandResult(const backup::Progress& progress)>;
 
 // Runs `task` on a worker thread; its progress and its answer reach the page from the loop thread.
+// Runs once the answer is on its way to the page, on the loop thread.
+using AfterSuccess = std::function<void(shell::Shell&, const std::optional<shell::EventChannel>&)>;
+
 void run_on_worker(const CommandContext& context, std::optional<ChannelId> channel_id, shell::CommandReply reply,
-                   WorkerTask task, std::function<void(shell::Shell&)> after_success = {}) {
+                   WorkerTask task, AfterSuccess after_success = {}) {
     std::optional<shell::EventChannel> channel;
     if (channel_id) channel.emplace(context.shell, std::string(context.window_label), channel_id->value);
     std::thread([&shell = context.shell, post = context.shell.loop_poster(), channel, reply = std::move(reply),
@@ -51,10 +54,11 @@ void run_on_worker(const CommandContext& context, std::optional<ChannelId> chann
         } catch (const std::exception& failure) {
             result = std::unexpected(std::string(failure.what()));
         }
-        post([&shell, reply = std::move(reply), result = std::move(result), after_success = std::move(after_success)] {
+        post([&shell, channel, reply = std::move(reply), result = std::move(result),
+              after_success = std::move(after_success)] {
             const bool succeeded = result.has_value();
             reply(result);
-            if (succeeded && after_success) after_success(shell);
+            if (succeeded && after_success) after_success(shell, channel);
         });
     }).detach();
 }
@@ -165,7 +169,10 @@ void add_restore_backup(CommandTable& table) {
                 if (!staged) return std::unexpected(staged.error());
                 return backup::manifest_summary(*staged);
             },
-            [](shell::Shell& shell) { shell.request_restart(); });
+            // The page hears that the app restarts after it has had the answer; then the windows close.
+            [](shell::Shell& shell, const std::optional<shell::EventChannel>& channel) {
+                channel->send({{"event", "Restarting"}}, [&shell] { shell.request_restart(); });
+            });
     });
 }
 

@@ -63,7 +63,9 @@ function recordCounts(records: Record<string, string>): Partial<Record<BackupCou
 }
 
 function progressChannel(onProgress: (done: number) => void): Channel<BackupEvent> {
-  return new Channel<BackupEvent>((message) => onProgress(message.data.done))
+  return new Channel<BackupEvent>((message) => {
+    if (message.event === 'Progress') onProgress(message.data.done)
+  })
 }
 
 export const chooseBackupFile = (mode: 'save' | 'open'): Promise<string | null> =>

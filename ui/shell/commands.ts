@@ -92,7 +92,7 @@ export interface BackupSummary {
   counts: Partial<Record<BackupCountKind, number>>
 }
 export type BackupCountKind = 'decks' | 'songs' | 'services' | 'notes' | 'highlights' | 'pictures'
-export type BackupEvent = { event: 'Progress'; data: { done: number } }
+export type BackupEvent = { event: 'Progress'; data: { done: number } } | { event: 'Restarting' }
 
 export interface DataUsage {
   databaseBytes: number
