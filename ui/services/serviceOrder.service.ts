@@ -1,6 +1,21 @@
+import { invoke, isDesktopShell } from '@/shell'
+import type {
+  ServiceSummary as StoredSummary,
+  StoredService,
+  StoredServiceItem,
+} from '@/shell/commands'
 import { readStorageJson, writeStorageJson } from '@/storage'
 import { duplicateService } from '@/utils/serviceOrder'
-import { readService, summaryOf, type Service, type ServiceSummary } from '@/utils/serviceRecords'
+import {
+  newServiceId,
+  readService,
+  readServiceItem,
+  summaryOf,
+  tidyTitle,
+  type Service,
+  type ServiceItem,
+  type ServiceSummary,
+} from '@/utils/serviceRecords'
 
 /**
  * Where services are kept: the desktop's database through the host's commands, or, in a browser
@@ -65,7 +80,55 @@ export function localServiceRepository(now = () => new Date().toISOString()): Se
   }
 }
 
+// The host names a service's title `name` and keeps each item's content as given.
+
+function fromStored(stored: StoredService): Service {
+  return {
+    id: stored.id,
+    title: tidyTitle(stored.name),
+    createdAt: stored.createdAt,
+    updatedAt: stored.updatedAt,
+    items: stored.items.map(readServiceItem).filter((item) => item !== null),
+  }
+}
+
+const storedItem = (item: ServiceItem): StoredServiceItem => ({
+  ...item,
+  content: { ...item.content },
+})
+
+const summaryFromStored = (stored: StoredSummary): ServiceSummary => ({
+  id: stored.id,
+  title: tidyTitle(stored.name),
+  updatedAt: stored.updatedAt,
+  itemCount: stored.itemCount,
+})
+
+/** The desktop's repository: the services tables of the local database, through the host. */
+export function nativeServiceRepository(): ServiceRepository {
+  return {
+    list: async () => (await invoke('list_services')).map(summaryFromStored),
+    load: async (id) => {
+      const stored = await invoke('load_service', { id })
+      return stored && fromStored(stored)
+    },
+    save: async (service) => {
+      const { updatedAt } = await invoke('save_service', {
+        service: { id: service.id, name: service.title, items: service.items.map(storedItem) },
+      })
+      return { ...service, updatedAt }
+    },
+    remove: async (id) => {
+      await invoke('delete_service', { id })
+    },
+    duplicate: async (id, title) => {
+      const newId = newServiceId('service')
+      return fromStored(await invoke('duplicate_service', { id, newId, name: title }))
+    },
+  }
+}
+
 /** The repository of this window: the desktop's database, else local storage. */
 export function createServiceRepository(): ServiceRepository {
-  return localServiceRepository()
+  return isDesktopShell ? nativeServiceRepository() : localServiceRepository()
 }
