@@ -3,7 +3,7 @@
 import { spawn } from 'node:child_process';
 import { resolve } from 'node:path';
 import { createInterface } from 'node:readline';
-import { freePort, temporaryDataHome } from './webdriver.mjs';
+import { Session, freePort, temporaryDataHome } from './webdriver.mjs';
 
 const serviceMain = resolve(process.env.KOVALIN_ACCOUNT_SERVICE ?? 'services/account/dist/src/main.js');
 
@@ -85,6 +85,24 @@ export async function reopenAsOfflineMember(session, user, hash) {
      location.reload();`,
     [user, hash],
   );
+}
+
+// Launches the app and brings it up at `hash` as the member of an earlier run; closes it when
+// that fails.
+export async function launchAsOfflineMember(driverBase, binary, hash) {
+  const session = await Session.launch(driverBase, binary);
+  try {
+    // Until its first screen is up the app may still route, and would drop the session set here.
+    await session.waitUntil(
+      'return location.hash.startsWith("#/login") || !!document.querySelector("nav")',
+      'the first screen',
+    );
+    await reopenAsOfflineMember(session, offlineMember, hash);
+    return session;
+  } catch (failure) {
+    await session.close();
+    throw failure;
+  }
 }
 
 export async function signInThroughForm(session, account) {
