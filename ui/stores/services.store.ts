@@ -1,5 +1,5 @@
 import { defineStore } from 'pinia'
-import { computed, ref, shallowRef, toRaw, watch } from 'vue'
+import { computed, shallowRef, toRaw, watch } from 'vue'
 import { createServiceRepository } from '@/services/serviceOrder.service'
 import { ActionFailure } from '@/utils/actionFailure'
 import { chapterSlides } from '@/utils/presenterLibrary'
@@ -55,7 +55,6 @@ export const useServicesStore = defineStore('services', () => {
 
   const summaries = shallowRef<ServiceSummary[]>([])
   const current = shallowRef<Service | null>(null)
-  const loading = ref(false)
   const live = shallowRef<LiveService | null>(null)
   /** The open service's slides, item by item, for its list to show. */
   const currentSlides = shallowRef<ExpandedService>({ slides: [], ranges: [] })
@@ -83,13 +82,10 @@ export const useServicesStore = defineStore('services', () => {
   })
 
   async function refresh(): Promise<void> {
-    loading.value = true
     try {
       summaries.value = await repository.list()
     } catch (cause) {
       throw failure('The services could not be read.', cause)
-    } finally {
-      loading.value = false
     }
   }
 
@@ -299,7 +295,6 @@ export const useServicesStore = defineStore('services', () => {
   return {
     summaries,
     current,
-    loading,
     isLive,
     liveServiceId,
     liveItemId,
@@ -319,6 +314,5 @@ export const useServicesStore = defineStore('services', () => {
     setSongOrder,
     goLive,
     currentSlides,
-    liveRangeOf,
   }
 })
