@@ -32,7 +32,8 @@ file(WRITE ${KOVALIN_PACKAGE_FILES}/updated-by-package-manager
 install(FILES ${KOVALIN_PACKAGE_FILES}/updated-by-package-manager DESTINATION ${KOVALIN_LIB_DIR} COMPONENT system)
 file(CREATE_LINK ../${KOVALIN_LIB_DIR}/kovalin-launcher ${KOVALIN_PACKAGE_FILES}/kovalin SYMBOLIC)
 install(FILES ${KOVALIN_PACKAGE_FILES}/kovalin DESTINATION bin COMPONENT system)
-install(FILES ${KOVALIN_PACKAGING_DIR}/${KOVALIN_APP_ID} DESTINATION share/applications COMPONENT system)
+install(FILES ${KOVALIN_PACKAGING_DIR}/kovalin.desktop DESTINATION share/applications RENAME ${KOVALIN_APP_ID}.desktop
+        COMPONENT system)
 install(FILES ${PROJECT_SOURCE_DIR}/ui/assets/icon/kovalin-icon.svg DESTINATION share/icons/hicolor/scalable/apps
         RENAME ${KOVALIN_APP_ID}.svg COMPONENT system)
 install(FILES ${PROJECT_SOURCE_DIR}/ui/assets/icon/kovalin-icon-256.png DESTINATION share/icons/hicolor/256x256/apps

@@ -28,3 +28,6 @@ npm --prefix services/account run test:postgres
 
 echo "== UI tests (type check, lint, unit, Chromium end to end)"
 npm --prefix ui test
+
+echo "== Debian package and self-updating tarball (lintian, apt install, installed app, purge, tarball update)"
+bash tests/package/run.sh build
