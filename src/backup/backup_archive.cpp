@@ -217,11 +217,21 @@ public:
         }
         return true;
     }
-    bool finish() { return ::fsync(fd_) == 0 && ::close(std::exchange(fd_, -1)) == 0; }
+    // Flushed to disk with the whole folder at the end: one flush costs far less than one per file.
+    bool finish() { return ::close(std::exchange(fd_, -1)) == 0; }
 
 private:
     int fd_;
 };
+
+// Everything written under `folder` reaches the disk before the restore is made certain.
+bool flush_file_system(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = ::syncfs(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
 
 }  // namespace
 
@@ -281,7 +291,8 @@ std::expected<Manifest, std::string> extract_backup(const std::filesystem::path&
         return Sink([&output](std::string_view chunk) { return output->write(chunk); });
     });
     if (!manifest) return manifest;
-    if (output && !output->finish()) return std::unexpected("could not write the restored data to disk");
+    if ((output && !output->finish()) || !flush_file_system(folder))
+        return std::unexpected("could not write the restored data to disk");
     return manifest;
 }
 

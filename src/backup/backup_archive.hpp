@@ -65,8 +65,8 @@ using Progress = std::function<void(double done)>;
 [[nodiscard]] std::expected<Manifest, std::string> verify_backup(const std::filesystem::path& file,
                                                                  const Progress& progress);
 
-// Verifies the backup while writing each entry under `folder` (which must not exist yet), flushed to
-// disk; on failure `folder` may hold part of it and the caller removes it.
+// Verifies the backup while writing each entry under `folder` (which must not exist yet), all flushed
+// to disk before it answers; on failure `folder` may hold part of it and the caller removes it.
 [[nodiscard]] std::expected<Manifest, std::string> extract_backup(const std::filesystem::path& file,
                                                                   const std::filesystem::path& folder,
                                                                   const Progress& progress);
