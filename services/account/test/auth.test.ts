@@ -447,7 +447,8 @@ describe('password routes per address', () => {
   }
 
   it('lets the right password in once the window has passed', async (t) => {
-    const service = await TestService.start({ passwordRouteLimit: { max: 3, windowMs: 1000 } });
+    // Long enough for the attempts to fill it on a busy machine, short enough to wait out.
+    const service = await TestService.start({ passwordRouteLimit: { max: 3, windowMs: 5000 } });
     t.after(() => service.stop());
     const member = await service.register('Hannah');
     const statuses: number[] = [];
