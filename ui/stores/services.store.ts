@@ -73,11 +73,10 @@ export const useServicesStore = defineStore('services', () => {
   const upNext = computed(() => {
     const preview = nextPreview(liveRanges.value, presenter.session.currentIndex)
     if (preview === null) return null
-    const item = live.value?.ranges[preview.itemIndex]
     return {
       ...preview,
       slide: presenter.session.slides[preview.slideIndex]!,
-      itemId: item!.itemId,
+      itemId: liveRanges.value[preview.itemIndex]!.itemId,
     }
   })
 
