@@ -4,7 +4,6 @@
 // once into build-update-e2e/ unless KOVALIN_UPDATE_TEST_BINARY names one.
 import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import {
   appendFileSync,
@@ -18,10 +17,11 @@ import {
 } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { publishRelease, writeSignedManifest } from '../../scripts/update-manifest.mjs';
 import { startUpdateHost } from '../../tools/update-host/update-host.mjs';
 import { unreachableServiceEnvironment } from './kovalin.mjs';
+import { makeCertificates, makeKeys, testHookBinary } from './updateFixtures.mjs';
 import { Session, displayForTests, startDriver, temporaryDataHome, waitFor } from './webdriver.mjs';
 
 const channelId = 424242;
@@ -33,71 +33,6 @@ let collector;
 let keys;
 let strangerKeys;
 const running = [];
-
-function testHookBinary() {
-  if (process.env.KOVALIN_UPDATE_TEST_BINARY) return resolve(process.env.KOVALIN_UPDATE_TEST_BINARY);
-  const buildDir = resolve('build-update-e2e');
-  const run = (args) => execFileSync('flock', ['/tmp/kovalin-ui-dist.lock', ...args], { stdio: 'inherit' });
-  run([
-    'cmake',
-    '-S',
-    '.',
-    '-B',
-    buildDir,
-    '-DKOVALIN_UPDATER_TEST_HOOKS=ON',
-    '-DKOVALIN_BUILD_TESTS=OFF',
-    '-DKOVALIN_BUILD_BIBLE_IMPORT=OFF',
-  ]);
-  run(['cmake', '--build', buildDir, '--target', 'kovalin', '-j2']);
-  return join(buildDir, 'src', 'kovalin');
-}
-
-function makeKeys(name) {
-  const publicKey = join(work, `${name}.pub`);
-  const secretKey = join(work, `${name}.key`);
-  execFileSync('minisign', ['-G', '-W', '-p', publicKey, '-s', secretKey], { stdio: 'ignore' });
-  return { secretKey, setting: readFileSync(publicKey).toString('base64') };
-}
-
-// A throw-away CA and a certificate for 127.0.0.1 that it signed.
-function makeCertificates() {
-  const file = (name) => join(work, name);
-  const openssl = (args) => execFileSync('openssl', args, { stdio: 'ignore' });
-  const ecKey = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes'];
-  openssl([
-    'req',
-    '-x509',
-    ...ecKey,
-    '-keyout',
-    file('ca.key'),
-    '-out',
-    file('ca.crt'),
-    '-days',
-    '2',
-    '-subj',
-    '/CN=Kovalin test CA',
-  ]);
-  openssl(['req', ...ecKey, '-keyout', file('host.key'), '-out', file('host.csr'), '-subj', '/CN=127.0.0.1']);
-  writeFileSync(file('host.ext'), 'subjectAltName=IP:127.0.0.1\n');
-  openssl([
-    'x509',
-    '-req',
-    '-in',
-    file('host.csr'),
-    '-CA',
-    file('ca.crt'),
-    '-CAkey',
-    file('ca.key'),
-    '-CAcreateserial',
-    '-out',
-    file('host.crt'),
-    '-days',
-    '2',
-    '-extfile',
-    file('host.ext'),
-  ]);
-  return { ca: file('ca.crt'), cert: readFileSync(file('host.crt')), key: readFileSync(file('host.key')) };
-}
 
 // Receives the install events the page forwards, in order. The page keeps Progress events and
 // sends what it holds with a synchronous request on every other event (and the first Progress), so
@@ -262,9 +197,9 @@ function assertUntouched(testCase, originalSha) {
 before(async () => {
   await desktop.ready();
   binary = testHookBinary();
-  keys = makeKeys('release');
-  strangerKeys = makeKeys('stranger');
-  const certificates = makeCertificates();
+  keys = makeKeys(work, 'release');
+  strangerKeys = makeKeys(work, 'stranger');
+  const certificates = makeCertificates(work);
   host = await startUpdateHost({ root: join(work, 'releases'), cert: certificates.cert, key: certificates.key });
   desktop.stopAfterwards(() => host.close());
   host.ca = certificates.ca;
