@@ -12,6 +12,14 @@ let app: Awaited<ReturnType<typeof loadApp>>
 beforeEach(async () => {
   localStorage.clear()
   vi.spyOn(console, 'warn').mockImplementation(() => undefined)
+  // The display window's stage follows its box with a ResizeObserver, which jsdom lacks.
+  vi.stubGlobal(
+    'ResizeObserver',
+    class {
+      observe() {}
+      disconnect() {}
+    },
+  )
   server = await startLoopbackServer()
   server.route('POST', '/api/auth/refresh', () => ({
     status: 200,
