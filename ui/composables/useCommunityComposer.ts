@@ -1,4 +1,5 @@
 import { computed, ref, type Ref } from 'vue'
+import { withStoredPicturesInline } from '@/services/media.service'
 import {
   buildPostBody,
   deckProblem,
@@ -91,8 +92,10 @@ export function useCommunityComposer(
     isOpen.value = false
   }
 
-  function postBody(): PostBody {
-    return buildPostBody({ ...draft.value, deck: deckUsed.value })
+  /** Stored pictures of a deck go inline: the post is read on other devices too. */
+  async function postBody(): Promise<PostBody> {
+    const body = buildPostBody({ ...draft.value, deck: deckUsed.value })
+    return body.deck ? { ...body, deck: await withStoredPicturesInline(body.deck) } : body
   }
 
   return {

@@ -4,7 +4,13 @@
  */
 import { currentWindowLabel, invoke, isDesktopShell } from '@/shell'
 import { readStorage, storageUsage, writeStorage } from '@/storage'
-import { mediaHashesIn, pictureDataUrlsIn, withAddresses } from '@/utils/mediaAddress'
+import {
+  MEDIA_ADDRESS_PREFIX,
+  mediaHashesIn,
+  pictureDataUrlsIn,
+  withAddresses,
+  withPicturesInline,
+} from '@/utils/mediaAddress'
 
 const RECORD_PREFIX = 'kovalin:'
 const MAIN_WINDOW = 'main'
@@ -75,4 +81,33 @@ export async function tidyMediaAtStart(): Promise<void> {
   } catch (error) {
     console.warn('Stored pictures were not tidied at start:', error)
   }
+}
+
+function blobAsDataUrl(blob: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader()
+    reader.onload = () =>
+      typeof reader.result === 'string' ? resolve(reader.result) : reject(new Error('unreadable'))
+    reader.onerror = () => reject(new Error('unreadable'))
+    reader.readAsDataURL(blob)
+  })
+}
+
+async function storedPictureAsDataUrl(hash: string): Promise<string> {
+  const response = await fetch(`${MEDIA_ADDRESS_PREFIX}${hash}`)
+  if (!response.ok) throw new Error('A picture of the deck is missing on this device.')
+  return blobAsDataUrl(await response.blob())
+}
+
+/**
+ * A copy of `value` with its stored pictures inline as data URLs, for what leaves this device
+ * (a deck posted for "Only me" opens on the user's other devices too).
+ */
+export async function withStoredPicturesInline<T>(value: T): Promise<T> {
+  const text = JSON.stringify(value)
+  const hashes = mediaHashesIn(text)
+  if (hashes.length === 0) return value
+  const pictures = new Map<string, string>()
+  for (const hash of hashes) pictures.set(hash, await storedPictureAsDataUrl(hash))
+  return JSON.parse(withPicturesInline(text, pictures)) as T
 }

@@ -1,5 +1,9 @@
-import { afterEach, describe, expect, it } from 'vitest'
-import { movePicturesOf, referencedMediaHashes } from '@/services/media.service'
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import {
+  movePicturesOf,
+  referencedMediaHashes,
+  withStoredPicturesInline,
+} from '@/services/media.service'
 import { readStorage, writeStorage } from '@/storage'
 
 const PNG = 'data:image/png;base64,iVBORw0KGgo='
@@ -7,7 +11,10 @@ const JPEG = 'data:image/jpeg;base64,/9j/4AAQ'
 const addressOf = (dataUrl: string) =>
   `kovalin://app/media/${(dataUrl === PNG ? 'a' : 'b').repeat(64)}`
 
-afterEach(() => localStorage.clear())
+afterEach(() => {
+  localStorage.clear()
+  vi.unstubAllGlobals()
+})
 
 describe('moving pictures out of a record', () => {
   it('rewrites every data URL of the record to its address', async () => {
@@ -44,5 +51,34 @@ describe('moving pictures out of a record', () => {
     writeStorage('kovalin:settings', '{"theme":"dark"}')
     await movePicturesOf('kovalin:settings', () => Promise.reject(new Error('never asked')))
     expect(readStorage('kovalin:settings')).toBe('{"theme":"dark"}')
+  })
+})
+
+describe('pictures of a deck that leaves the device', () => {
+  // The media scheme answers only inside the desktop app: its answers are played here.
+  const servePictures = (pictures: Record<string, Uint8Array>) =>
+    vi.stubGlobal('fetch', (address: string) => {
+      const bytes = pictures[address]
+      return Promise.resolve({
+        ok: bytes !== undefined,
+        blob: () => Promise.resolve(new Blob(bytes ? [bytes] : [], { type: 'image/png' })),
+      })
+    })
+
+  it('go inline as data URLs', async () => {
+    servePictures({
+      [addressOf(PNG)]: Uint8Array.from(atob('iVBORw0KGgo='), (c) => c.charCodeAt(0)),
+    })
+    const deck = { slides: [{ background: { type: 'image', value: addressOf(PNG) } }] }
+    expect(await withStoredPicturesInline(deck)).toEqual({
+      slides: [{ background: { type: 'image', value: PNG } }],
+    })
+  })
+
+  it('refuse to leave when a picture is missing', async () => {
+    servePictures({})
+    await expect(withStoredPicturesInline({ value: addressOf(JPEG) })).rejects.toThrow(
+      'A picture of the deck is missing on this device.',
+    )
   })
 })
