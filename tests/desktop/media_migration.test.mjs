@@ -1,0 +1,86 @@
+// Pictures kept inside local-storage records move into the media store at start, and a move
+// interrupted by a kill is finished by the next start with nothing lost.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createHash, randomBytes } from 'node:crypto';
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { invokeCommand, unreachableServiceEnvironment } from './kovalin.mjs';
+import { Session, displayForTests, startDriver, temporaryDataHome } from './webdriver.mjs';
+
+const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
+const desktop = displayForTests();
+const DECKS_KEY = 'kovalin:notations:v1';
+const PICTURE_BYTES = 250_000;
+
+const picture = () => Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), randomBytes(PICTURE_BYTES - 4)]);
+const dataUrl = (bytes) => `data:image/jpeg;base64,${bytes.toString('base64')}`;
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+async function launch(dataHome) {
+  const driver = await startDriver(desktop.display, {
+    XDG_DATA_HOME: dataHome,
+    ...(await unreachableServiceEnvironment()),
+  });
+  desktop.stopAfterwards(driver.stop);
+  const session = await Session.launch(driver.base, binary);
+  await session.waitUntil('return !!document.querySelector("#app > *")', 'the first screen');
+  return session;
+}
+
+test('an interrupted move of pictures into the media store is finished by the next start', async () => {
+  const dataHome = temporaryDataHome();
+  const media = join(dataHome, 'app.kovalin.desktop', 'media');
+  const pictures = [picture(), picture(), picture(), picture()];
+  const deck = {
+    id: 'd1',
+    slides: pictures.map((bytes, index) => ({
+      verseRef: `s${index}`,
+      background: { type: 'image', value: dataUrl(bytes) },
+    })),
+  };
+
+  // A start killed halfway: two pictures stored, a half-written file left, the record still old.
+  let session = await launch(dataHome);
+  try {
+    for (const bytes of pictures.slice(0, 2))
+      assert.equal((await invokeCommand(session, 'store_media', { dataUrl: dataUrl(bytes) })).ok, true);
+    await session.execute(`localStorage.setItem(arguments[0], arguments[1])`, [DECKS_KEY, JSON.stringify([deck])]);
+  } finally {
+    await session.close();
+  }
+  writeFileSync(join(media, '.tmp-Ab12Cd'), pictures[2].subarray(0, 1000));
+
+  session = await launch(dataHome);
+  try {
+    await session.waitUntil(`return !localStorage.getItem(arguments[0]).includes('data:image')`, 'the moved record', [
+      DECKS_KEY,
+    ]);
+    const stored = JSON.parse(await session.execute(`return localStorage.getItem(arguments[0])`, [DECKS_KEY]));
+    assert.deepEqual(
+      stored[0].slides.map((slide) => slide.background.value),
+      pictures.map((bytes) => `kovalin://app/media/${sha256(bytes)}`),
+    );
+    assert.deepEqual(readdirSync(media).sort(), pictures.map(sha256).sort());
+    for (const bytes of pictures) assert.ok(readFileSync(join(media, sha256(bytes))).equals(bytes));
+    const loaded = await session.executeAsync(
+      `const [source, done] = arguments;
+       fetch(source).then((r) => r.arrayBuffer()).then((b) => done(b.byteLength), () => done(-1));`,
+      [stored[0].slides[3].background.value],
+    );
+    assert.equal(loaded, PICTURE_BYTES);
+    // A picture no record refers to any more goes at the next start.
+    await session.execute(`localStorage.setItem(arguments[0], '[]')`, [DECKS_KEY]);
+  } finally {
+    await session.close();
+  }
+
+  session = await launch(dataHome);
+  try {
+    await session.waitUntil(`return true`, 'the started app');
+    assert.equal(existsSync(join(media, sha256(pictures[0]))), false);
+    assert.deepEqual(readdirSync(media), []);
+  } finally {
+    await session.close();
+  }
+});
