@@ -5,7 +5,7 @@
 // it trusts this run's throw-away key and CA.
 import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { appendFileSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -128,4 +128,21 @@ test('the unpacked build runs, updates itself from the update host and starts ag
   const third = starts()[2];
   assert.equal(third.digest, blake2b(release), 'a new start runs the new version');
   stopApp(third.pid);
+});
+
+test('without the SWORD Bible modules it still starts, and says how to add them', async () => {
+  // SWORD looks only in SWORD_PATH when it is set: an empty library stands for packages not installed.
+  const library = join(work, 'empty-sword');
+  mkdirSync(join(library, 'mods.d'), { recursive: true });
+  const stranger = await freshUser();
+  const result = spawnSync(launcher, ['--exit-after-first-screen'], {
+    env: { ...process.env, ...stranger.env, SWORD_PATH: library, DISPLAY: desktop.display },
+    encoding: 'utf8',
+    timeout: 120000,
+  });
+  assert.equal(result.status, 0, result.stderr);
+  assert.match(result.stderr, /Kovalin starts without its offline Bibles/);
+  assert.match(result.stderr, /sudo apt install sword-text-kjv sword-text-web/);
+  assert.match(result.stdout, /Started the local account service/);
+  assert.doesNotMatch(result.stderr, /cannot open display/, 'the app reached its first screen');
 });
