@@ -85,6 +85,35 @@ TEST(OptionalArguments, AbsentAndNullMeanNoValue) {
     EXPECT_EQ(given->monitor_index, std::numeric_limits<std::uint64_t>::max());
 }
 
+struct RecordLike {
+    commands::JsonObject record;
+    commands::JsonArray list;
+};
+
+// Nested records and lists arrive whole, in their keys' order, for the command to read further.
+TEST(NestedArguments, RecordsAndListsPassWholeAndOtherTypesAreNamed) {
+    using commands::field;
+    const auto decode = [](const char* json) {
+        return commands::decode_arguments<RecordLike>(
+            "save_service", Json::parse(json), field("record", &RecordLike::record), field("list", &RecordLike::list));
+    };
+    auto whole = decode(R"({"record":{"z":1,"a":{"b":[2]}},"list":[{"id":"x"},3]})");
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole->record.value.dump(), R"({"z":1,"a":{"b":[2]}})");
+    EXPECT_EQ(whole->list.value.dump(), R"([{"id":"x"},3])");
+
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({"record":[],"list":[]})",
+         "invalid args `record` for command `save_service`: invalid type: sequence, expected a map"},
+        {R"({"record":{},"list":{}})",
+         "invalid args `list` for command `save_service`: invalid type: map, expected a sequence"},
+        {R"({"record":null,"list":[]})",
+         "invalid args `record` for command `save_service`: invalid type: null, expected a map"},
+        {R"({"record":{}})", "command save_service missing required key list"},
+    };
+    for (const auto& [json, error] : refused) EXPECT_EQ(decode(json).error(), error) << json;
+}
+
 using CommandSurface = CommandFixture;
 
 TEST_F(CommandSurface, InvalidArgumentsNeverReachTheDatabase) {
