@@ -84,3 +84,44 @@ test('an interrupted move of pictures into the media store is finished by the ne
     await session.close();
   }
 });
+
+test('a deck with 40 photo backgrounds (about 20 MB) saves and survives a restart', async () => {
+  const dataHome = temporaryDataHome();
+  const photos = Array.from({ length: 40 }, () =>
+    Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), randomBytes(500_000 - 4)]),
+  );
+  let session = await launch(dataHome);
+  try {
+    const slides = [];
+    for (const [index, bytes] of photos.entries()) {
+      const stored = await invokeCommand(session, 'store_media', { dataUrl: dataUrl(bytes) });
+      assert.equal(stored.ok, true, JSON.stringify(stored));
+      slides.push({ verseRef: `s${index}`, background: { type: 'image', value: stored.value.address } });
+    }
+    await session.execute(`localStorage.setItem(arguments[0], arguments[1])`, [
+      DECKS_KEY,
+      JSON.stringify([{ id: 'photos', slides }]),
+    ]);
+    // Addresses only: the record stays small whatever the pictures weigh.
+    assert.ok((await session.execute(`return localStorage.getItem(arguments[0]).length`, [DECKS_KEY])) < 10_000);
+  } finally {
+    await session.close();
+  }
+
+  session = await launch(dataHome);
+  try {
+    const stored = JSON.parse(await session.execute(`return localStorage.getItem(arguments[0])`, [DECKS_KEY]));
+    const sizes = await session.executeAsync(
+      `const [addresses, done] = arguments;
+       Promise.all(addresses.map((a) => fetch(a).then((r) => r.arrayBuffer()).then((b) => b.byteLength)))
+         .then(done, () => done(null));`,
+      [stored[0].slides.map((slide) => slide.background.value)],
+    );
+    assert.deepEqual(
+      sizes,
+      photos.map((bytes) => bytes.length),
+    );
+  } finally {
+    await session.close();
+  }
+});
