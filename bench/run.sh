@@ -5,6 +5,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/build.sh
 echo "== Database queries"
 build/bench/db_queries_bench
+echo "== Backup and restore of 200 MB of pictures (in a scratch folder on this disk)"
+(cd build && bench/backup_bench)
 echo "== Verse search on the real Bibles (plain scan before, trigram index after)"
 build/bench/verse_search_bench
 echo "== Desktop"
