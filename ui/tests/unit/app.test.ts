@@ -5,6 +5,7 @@ import { startLoopbackServer, type LoopbackServer } from './support/loopbackServ
 import { loadApp } from './support/loadApp'
 import { memberUser } from './support/fixtures'
 import { tokenExpiringIn } from './support/jwt'
+import { standInForResizeObserver } from '../support/resizeObserver'
 
 let server: LoopbackServer
 let app: Awaited<ReturnType<typeof loadApp>>
@@ -12,14 +13,7 @@ let app: Awaited<ReturnType<typeof loadApp>>
 beforeEach(async () => {
   localStorage.clear()
   vi.spyOn(console, 'warn').mockImplementation(() => undefined)
-  // The display window's stage follows its box with a ResizeObserver, which jsdom lacks.
-  vi.stubGlobal(
-    'ResizeObserver',
-    class {
-      observe() {}
-      disconnect() {}
-    },
-  )
+  standInForResizeObserver()
   server = await startLoopbackServer()
   server.route('POST', '/api/auth/refresh', () => ({
     status: 200,

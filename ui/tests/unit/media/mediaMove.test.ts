@@ -56,7 +56,7 @@ describe('moving pictures out of a record', () => {
 
 describe('pictures of a deck that leaves the device', () => {
   // The media scheme answers only inside the desktop app: its answers are played here.
-  const servePictures = (pictures: Record<string, Uint8Array>) =>
+  const servePictures = (pictures: Record<string, Uint8Array<ArrayBuffer>>) =>
     vi.stubGlobal('fetch', (address: string) => {
       const bytes = pictures[address]
       return Promise.resolve({

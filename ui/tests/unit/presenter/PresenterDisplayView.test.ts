@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { verses } from '../../support/presenterSlides'
 import { installFakeHost, removeFakeHost, type HostMessage as Message } from '../shell/fakeHost'
+import { standInForResizeObserver } from '../../support/resizeObserver'
 
 let cleanUp: () => void = () => undefined
 
@@ -29,14 +30,7 @@ function listenAsOperator() {
  */
 async function mountDisplay(answer: (message: Message) => unknown = () => null) {
   vi.resetModules()
-  // jsdom lays nothing out and has no ResizeObserver; the stage's placement is not tested here.
-  vi.stubGlobal(
-    'ResizeObserver',
-    class {
-      observe() {}
-      disconnect() {}
-    },
-  )
+  standInForResizeObserver()
   const operator = listenAsOperator()
   let minimized = false
   const host = installFakeHost((message) => ({

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { standInForResizeObserver } from '../../support/resizeObserver'
 
 type Message = Record<string, unknown>
 
@@ -21,8 +22,7 @@ const verse = (n: number) => ({
   verse: n,
 })
 
-// The top bar's own parts (window drag, notifications) are not this screen's concern, and
-// the preview measures itself with a ResizeObserver, which jsdom lacks.
+// The top bar's own parts (window drag, notifications) are not this screen's concern.
 const TopBarStub = defineComponent({
   setup:
     (_props, { slots }) =>
@@ -35,6 +35,7 @@ let wrapper: VueWrapper | null = null
 /** The operator screen inside a (fake) desktop host with two monitors that refuses to open. */
 async function mountOperator() {
   vi.resetModules()
+  standInForResizeObserver()
   const messages: Message[] = []
   window.webkit = {
     messageHandlers: {
