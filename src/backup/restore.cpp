@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/durable_file.hpp"
 #include "media/media_store.hpp"
 
 namespace kovalin::backup {
@@ -34,7 +35,7 @@ std::expected<void, std::string> move(const std::filesystem::path& from, const s
     std::error_code error;
     std::filesystem::rename(from, to, error);
     if (error) return std::unexpected("could not move " + from.string() + ": " + error.message());
-    return media::sync_folder(to.parent_path());
+    return common::sync_folder(to.parent_path());
 }
 
 bool is_present(const std::filesystem::path& path) {

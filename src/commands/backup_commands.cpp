@@ -9,6 +9,7 @@
 #include "backup/backup_archive.hpp"
 #include "backup/restore.hpp"
 #include "commands/arguments.hpp"
+#include "commands/file_choice.hpp"
 #include "commands/media_commands.hpp"
 #include "commands/text_arguments.hpp"
 #include "db/database_handle.hpp"
@@ -211,12 +212,8 @@ void add_choose_backup_file(CommandTable& table) {
             const bool saving = args->mode == "save";
             const shell::FileChoice choice{saving ? shell::FileChoice::Mode::Save : shell::FileChoice::Mode::Open,
                                            saving ? "Back up to" : "Restore from", std::string(suggested_backup_name)};
-            auto shared_reply = std::make_shared<shell::CommandReply>(std::move(reply));
-            auto asked = context.shell.choose_file(context.window_label, choice,
-                                                   [shared_reply](std::optional<std::filesystem::path> path) {
-                                                       (*shared_reply)(path ? Json(path->string()) : Json());
-                                                   });
-            if (!asked) (*shared_reply)(std::unexpected(asked.error()));
+            ask_for_file(context, choice, std::move(reply),
+                         [](const std::filesystem::path& path) -> CommandResult { return Json(path.string()); });
         });
 }
 

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "commands/database_command.hpp"
+#include "commands/file_choice.hpp"
+#include "common/durable_file.hpp"
 #include "common/expected.hpp"
 #include "db/services.hpp"
 
@@ -30,6 +32,10 @@ struct ItemRecord {
     std::string kind;
     std::string title;
     JsonObject content;
+};
+struct ExportArgs {
+    std::string file_name;
+    std::string content;
 };
 struct DuplicateArgs {
     std::string id;
@@ -128,9 +134,39 @@ CommandResult duplicate(db::Connection& connection, const DuplicateArgs& args) {
     if (!*copy) return std::unexpected("There is no service " + in_quotes(args.id) + " to duplicate.");
     return service_json(*copy);
 }
+constexpr std::string_view service_file_format = "kovalin-service";
+
+// Only a service file may be written this way, so the command cannot put other text where the user
+// meant a service to go.
+bool is_service_file(std::string_view content) {
+    const auto file = Json::parse(content, nullptr, false);
+    return file.is_object() && file.value("format", "") == service_file_format;
+}
+
+// The name the chooser suggests: never a path of its own.
+std::string suggested_file_name(std::string name) {
+    std::ranges::replace(name, '/', '-');
+    return is_blank(name) ? "Service.kovalin-service.json" : name;
+}
+
+void export_service_file(const Json& json, const CommandContext& context, shell::CommandReply reply) {
+    auto args = decode_arguments<ExportArgs>("export_service_file", json, field("fileName", &ExportArgs::file_name),
+                                             field("content", &ExportArgs::content));
+    if (!args) return reply(std::unexpected(args.error()));
+    if (!is_service_file(args->content)) return reply(std::unexpected("This is not a service file."));
+    const shell::FileChoice choice{shell::FileChoice::Mode::Save, "Export service",
+                                   suggested_file_name(args->file_name)};
+    ask_for_file(context, choice, std::move(reply),
+                 [content = std::move(args->content)](const std::filesystem::path& path) -> CommandResult {
+                     if (auto written = common::write_file_durably(path, content); !written)
+                         return std::unexpected("The service could not be exported: " + written.error());
+                     return Json(path.string());
+                 });
+}
 }  // namespace
 
 void register_service_commands(CommandTable& table) {
+    table.add_async("export_service_file", export_service_file);
     table.add("list_services", database_command<NoArgs>("list_services", [](db::Connection& connection, const NoArgs&) {
                   return transform(db::list_services(connection), [](const std::vector<db::ServiceSummary>& list) {
                       Json summaries = Json::array();

@@ -1,5 +1,7 @@
 #include "media/media_store.hpp"
 
+#include "common/durable_file.hpp"
+
 #include <fcntl.h>
 #include <glib.h>
 #include <unistd.h>
@@ -18,7 +20,6 @@ namespace kovalin::media {
 namespace {
 
 constexpr std::size_t hash_length = 64;
-constexpr std::string_view temporary_prefix = ".tmp-";
 
 struct Signature {
     std::size_t offset;
@@ -39,39 +40,6 @@ constexpr std::array picture_kinds{
 bool matches(std::string_view bytes, const Signature& signature) {
     return bytes.size() >= signature.offset + signature.bytes.size() &&
            bytes.substr(signature.offset, signature.bytes.size()) == signature.bytes;
-}
-
-std::string errno_text(std::string_view action, const std::filesystem::path& path) {
-    return std::string(action) + " " + path.string() + ": " + std::strerror(errno);
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    // Closes now, so a failing close is seen.
-    [[nodiscard]] bool close() {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace
@@ -112,29 +80,6 @@ std::string sha256_hex(std::string_view bytes) {
     return digest.get();
 }
 
-std::expected<void, std::string> sync_folder(const std::filesystem::path& folder) {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return std::unexpected(errno_text("could not flush", folder));
-    return {};
-}
-
-std::expected<void, std::string> write_file_durably(const std::filesystem::path& target, std::string_view bytes) {
-    const auto folder = target.parent_path();
-    std::string pattern = (folder / (std::string(temporary_prefix) + "XXXXXX")).string();
-    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(errno_text("could not create a file in", folder));
-    const std::filesystem::path temporary = pattern;
-    const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close() &&
-                         ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!written) {
-        auto failure = errno_text("could not write", target);
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return std::unexpected(std::move(failure));
-    }
-    return sync_folder(folder);
-}
-
 std::expected<std::string, std::string> MediaStore::put(std::string_view bytes) const {
     if (!sniff_picture_type(bytes)) return std::unexpected("Only PNG, JPEG, GIF and WebP pictures can be stored.");
     std::error_code error;
@@ -143,7 +88,7 @@ std::expected<std::string, std::string> MediaStore::put(std::string_view bytes) 
     auto hash = sha256_hex(bytes);
     const auto target = folder_ / hash;
     if (std::filesystem::file_size(target, error) == bytes.size()) return hash;
-    if (auto written = write_file_durably(target, bytes); !written) return std::unexpected(written.error());
+    if (auto written = common::write_file_durably(target, bytes); !written) return std::unexpected(written.error());
     return hash;
 }
 
@@ -176,7 +121,7 @@ std::expected<std::size_t, std::string> MediaStore::remove_unreferenced(
     std::size_t removed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
         const auto name = entry.path().filename().string();
-        const bool leftover = name.starts_with(temporary_prefix);
+        const bool leftover = name.starts_with(common::temporary_file_prefix);
         if (!leftover && (!is_media_hash(name) || referenced.contains(name))) continue;
         std::error_code ignored;
         if (std::filesystem::remove(entry.path(), ignored) && !leftover) ++removed;

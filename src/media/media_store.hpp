@@ -32,14 +32,6 @@ inline constexpr std::string_view address_prefix = "kovalin://app/media/";
 
 [[nodiscard]] std::string sha256_hex(std::string_view bytes);
 
-// Flushes the folder's entries, so a rename inside it survives a crash.
-[[nodiscard]] std::expected<void, std::string> sync_folder(const std::filesystem::path& folder);
-
-// Writes `bytes` to `target` through a temporary file in the same folder, flushed to disk before
-// the rename and the folder flushed after it.
-[[nodiscard]] std::expected<void, std::string> write_file_durably(const std::filesystem::path& target,
-                                                                  std::string_view bytes);
-
 struct MediaUsage {
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;

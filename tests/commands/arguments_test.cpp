@@ -137,7 +137,7 @@ TEST_F(CommandSurface, RegistersExactlyTheNativeCommandsOfThisBuild) {
           "read_secret",          "write_secret",          "delete_secret",          "start_window_drag",
           "get_display_monitors", "open_presenter_window", "close_presenter_window", "set_fullscreen",
           "list_services",        "load_service",          "save_service",           "delete_service",
-          "duplicate_service"})
+          "duplicate_service",    "export_service_file"})
         EXPECT_TRUE(table.contains(name)) << name;
     EXPECT_THROW(table.add("get_chapter", {}), std::logic_error);
 }

@@ -1,3 +1,6 @@
+#include <fstream>
+
+#include "app/config.hpp"
 #include "support/command_fixture.hpp"
 
 namespace kovalin::testing {
@@ -210,6 +213,47 @@ TEST_F(ServiceCommands, ServicesSurviveClosingAndReopeningTheFile) {
 
     EXPECT_EQ(call("load_service", {{"id", "sunday"}}).value(), before);
     EXPECT_EQ(call("list_services")->size(), 1u);
+}
+
+std::string read_text(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string service_file = R"({"format":"kovalin-service","version":1,"service":{"title":"Carols"}})";
+
+TEST_F(ServiceCommands, ExportWritesTheServiceFileWhereTheUserChose) {
+    ASSERT_TRUE(shell.create_window(app::main_window_options()));
+    const auto chosen = directory.path() / "Carols.kovalin-service.json";
+    shell.next_file_choice = chosen;
+
+    auto exported =
+        call("export_service_file", {{"fileName", "Carols/Advent.kovalin-service.json"}, {"content", service_file}});
+
+    ASSERT_TRUE(exported) << exported.error();
+    EXPECT_EQ(*exported, chosen.string());
+    EXPECT_EQ(read_text(chosen), service_file);
+    ASSERT_EQ(shell.file_choices.size(), 1u);
+    EXPECT_EQ(shell.file_choices[0].mode, shell::FileChoice::Mode::Save);
+    // A suggested name is only a name: the chooser's folder stays the user's choice.
+    EXPECT_EQ(shell.file_choices[0].suggested_name, "Carols-Advent.kovalin-service.json");
+}
+
+TEST_F(ServiceCommands, ExportWritesNothingWhenTheUserCancelsOrTheTextIsNoServiceFile) {
+    ASSERT_TRUE(shell.create_window(app::main_window_options()));
+    shell.next_file_choice.reset();
+    auto cancelled = call("export_service_file", {{"fileName", "Carols.json"}, {"content", service_file}});
+    ASSERT_TRUE(cancelled) << cancelled.error();
+    EXPECT_TRUE(cancelled->is_null());
+
+    shell.next_file_choice = directory.path() / "elsewhere.txt";
+    for (const std::string content : {"#!/bin/sh\nrm -rf ~", R"({"format":"kovalin-backup"})", "[]"}) {
+        auto refused = call("export_service_file", {{"fileName", "x"}, {"content", content}});
+        ASSERT_FALSE(refused) << content;
+        EXPECT_EQ(refused.error(), "This is not a service file.");
+    }
+    EXPECT_EQ(shell.file_choices.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "elsewhere.txt"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ import type {
 } from '@/shell/commands'
 import { readStorageJson, writeStorageJson } from '@/storage'
 import { duplicateService } from '@/utils/serviceOrder'
+import { serviceFileName, serviceFileText } from '@/utils/serviceFile'
 import {
   newServiceId,
   readService,
@@ -131,4 +132,27 @@ export function nativeServiceRepository(): ServiceRepository {
 /** The repository of this window: the desktop's database, else local storage. */
 export function createServiceRepository(): ServiceRepository {
   return isDesktopShell ? nativeServiceRepository() : localServiceRepository()
+}
+
+/** The browser saves a file by downloading it; the download has its copy once the click is handled. */
+function downloadFile(name: string, text: string): void {
+  const address = URL.createObjectURL(new Blob([text], { type: 'application/json' }))
+  const link = document.createElement('a')
+  link.href = address
+  link.download = name
+  link.click()
+  setTimeout(() => URL.revokeObjectURL(address), 0)
+}
+
+/**
+ * Saves one service as a service file. The desktop's web view drops downloads, so there the host
+ * asks where to save it: answers the path chosen, or null when the user cancelled. In a browser the
+ * download goes where the browser puts downloads, and the answer is the file's name.
+ */
+export async function exportServiceFile(service: Service): Promise<string | null> {
+  const fileName = serviceFileName(service.title)
+  const content = serviceFileText(service)
+  if (isDesktopShell) return invoke('export_service_file', { fileName, content })
+  downloadFile(fileName, content)
+  return fileName
 }

@@ -180,6 +180,8 @@ export interface NativeCommands {
   delete_service: { args: { id: string }; result: null }
   /** Copies every item under `newId` and `name`; refused when `newId` is taken or `id` is unknown. */
   duplicate_service: { args: { id: string; newId: string; name: string }; result: StoredService }
+  /** Asks where to save; answers the path chosen, or null when the user cancelled. */
+  export_service_file: { args: { fileName: string; content: string }; result: string | null }
 }
 
 export type CommandName = keyof NativeCommands

@@ -16,6 +16,7 @@ const declaredCommands: Record<CommandName, true> = {
   delete_secret: true,
   delete_service: true,
   duplicate_service: true,
+  export_service_file: true,
   forget_restored_records: true,
   get_book_list: true,
   get_chapter: true,
