@@ -8,7 +8,12 @@
 // Both windows read one clock, performance.timeOrigin + performance.now(). Needs root (Xorg).
 // Prints figures; never fails on a slow machine.
 import { resolve } from 'node:path';
-import { offlineMember, reopenAsOfflineMember, unreachableServiceEnvironment } from '../tests/desktop/kovalin.mjs';
+import {
+  offlineMember,
+  pageStore,
+  reopenAsOfflineMember,
+  unreachableServiceEnvironment,
+} from '../tests/desktop/kovalin.mjs';
 import { startTwoMonitorDisplay } from '../tests/desktop/two_monitors/twoMonitors.mjs';
 import { Session, startDriver, temporaryDataHome, waitFor } from '../tests/desktop/webdriver.mjs';
 
@@ -16,7 +21,7 @@ const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const STEPS = 200;
 const PLUGS = 10;
 const FADE_MS = 120;
-const STORE = `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('presenter')`;
+const STORE = pageStore('presenter');
 
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);

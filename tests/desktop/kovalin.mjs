@@ -8,6 +8,11 @@ import { Session, freePort, temporaryDataHome } from './webdriver.mjs';
 const serviceMain = resolve(process.env.KOVALIN_ACCOUNT_SERVICE ?? 'services/account/dist/src/main.js');
 
 // The environment that points the app at the service at `base` instead of its built-in address.
+// An expression, evaluated in a page of the app, for its Pinia store `id`; undefined until the app
+// has mounted, which waits for start-up work such as moving pictures into the media store.
+export const pageStore = (id) =>
+  `document.querySelector('#app')?.__vue_app__?.config.globalProperties.$pinia._s.get('${id}')`;
+
 export function serviceEnvironment(base) {
   return { KOVALIN_API_BASE_URL: base, KOVALIN_BIBLE_API_BASE_URL: `${base}/bible` };
 }

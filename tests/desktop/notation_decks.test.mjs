@@ -6,14 +6,14 @@ import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { resolve } from 'node:path';
 import { crc32, deflateSync } from 'node:zlib';
-import { offlineMember, reopenAsOfflineMember, unreachableServiceEnvironment } from './kovalin.mjs';
+import { offlineMember, pageStore, reopenAsOfflineMember, unreachableServiceEnvironment } from './kovalin.mjs';
 import { Session, displayForTests, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const DECKS_KEY = 'kovalin:notations:v1';
 const BLOCK = '[aria-label="Text block Meeting Summary"]';
 const IMPORT_LIMIT_BYTES = 2_500_000;
-const currentDeck = `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('notations').currentDeck`;
+const currentDeck = `${pageStore('notations')}.currentDeck`;
 
 const desktop = displayForTests();
 

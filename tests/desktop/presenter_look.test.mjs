@@ -4,11 +4,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { resolve } from 'node:path';
-import { offlineMember, reopenAsOfflineMember, unreachableServiceEnvironment } from './kovalin.mjs';
+import { offlineMember, pageStore, reopenAsOfflineMember, unreachableServiceEnvironment } from './kovalin.mjs';
 import { Session, displayForTests, startDriver, temporaryDataHome, waitFor } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
-const store = (id) => `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('${id}')`;
 const SLIDE = {
   source: 'scripture',
   verseRef: 'Genesis.1.1',
@@ -45,15 +44,15 @@ test('a look chosen while the display is open reaches it, and leaving the screen
   desktop.stopAfterwards(driver.stop);
   const session = await Session.launch(driver.base, binary);
   try {
-    await session.waitUntil(`return document.readyState === 'complete' && !!(${store('presenter')})`, 'the app');
+    await session.waitUntil(`return document.readyState === 'complete' && !!(${pageStore('presenter')})`, 'the app');
     await reopenAsOfflineMember(session, offlineMember, '#/presenter');
     await session.waitUntil(`return !!document.querySelector('[data-testid="presenter-preview"]')`, 'the presenter');
     const mainHandle = await session.windowHandle();
     await session.execute(
-      `${store('biblePreferences')}.setPresenterFontScale('large');
-       ${store('biblePreferences')}.setPresenterShowVerseRef(true);
-       ${store('presenter')}.loadSlides([arguments[0]]);
-       void ${store('presenter')}.openDisplayWindow(0);`,
+      `${pageStore('biblePreferences')}.setPresenterFontScale('large');
+       ${pageStore('biblePreferences')}.setPresenterShowVerseRef(true);
+       ${pageStore('presenter')}.loadSlides([arguments[0]]);
+       void ${pageStore('presenter')}.openDisplayWindow(0);`,
       [SLIDE],
     );
     await session.switchToWindow(await displayHandle(session, mainHandle));
@@ -65,12 +64,12 @@ test('a look chosen while the display is open reaches it, and leaving the screen
 
     await session.switchToWindow(mainHandle);
     await session.execute(
-      `${store('biblePreferences')}.setPresenterFontScale('comfortable');
-       ${store('biblePreferences')}.setPresenterShowVerseRef(false);
+      `${pageStore('biblePreferences')}.setPresenterFontScale('comfortable');
+       ${pageStore('biblePreferences')}.setPresenterShowVerseRef(false);
        location.hash = '#/bible';`,
     );
     await session.waitUntil(`return !!document.querySelector('[data-testid="sidebar-live-mark"]')`, 'the live mark');
-    assert.equal(await session.execute(`return ${store('presenter')}.session.displayWindowOpen`), true);
+    assert.equal(await session.execute(`return ${pageStore('presenter')}.session.displayWindowOpen`), true);
 
     await session.switchToWindow(await displayHandle(session, mainHandle));
     await session.waitUntil(`return JSON.parse(${readLook}).textPx === 64`, 'the new text size on the display');

@@ -7,6 +7,7 @@ import { createServer } from 'node:http';
 import { resolve } from 'node:path';
 import {
   offlineMember,
+  pageStore,
   register,
   reopenAsOfflineMember,
   signInThroughForm,
@@ -18,7 +19,6 @@ import { Session, displayForTests, startDriver, temporaryDataHome, waitFor } fro
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const samplePack = resolve('services/account/songpacks/sample');
-const store = (id) => `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('${id}')`;
 const CUSTOM_SONG = { title: 'Harvest Thanks', verse: 'We plough the fields\nand scatter', chorus: 'All good gifts\naround us' };
 
 const desktop = displayForTests();
@@ -112,11 +112,11 @@ const waitForToast = (session, title) =>
   );
 
 const presentedSlides = (session) =>
-  session.execute(`return ${store('presenter')}.session.slides.map((s) => s.songTitle + ' | ' + s.text)`);
+  session.execute(`return ${pageStore('presenter')}.session.slides.map((s) => s.songTitle + ' | ' + s.text)`);
 
 async function waitForSlidesOf(session, title) {
   await session.waitUntil(
-    `const slides = ${store('presenter')}.session.slides;
+    `const slides = ${pageStore('presenter')}.session.slides;
      return slides.length > 0 && slides.every((slide) => slide.songTitle === arguments[0]) &&
        document.querySelector('[data-testid="slide-counter"]')?.textContent.trim() === '1 / ' + slides.length`,
     `the slides of ${title}`,
@@ -157,7 +157,7 @@ test('own songs and presented pack songs outlive a restart without the song-pack
   try {
     const status = await session.executeAsync(
       `const done = arguments[arguments.length - 1];
-       const packs = ${store('languageSongs')};
+       const packs = ${pageStore('languageSongs')};
        packs.downloadPack('Malayalam').then(() => done(packs.packs.Malayalam.status), (e) => done(String(e)));`,
     );
     assert.equal(status, 'ready');

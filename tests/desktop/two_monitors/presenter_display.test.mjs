@@ -5,7 +5,13 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { invokeCommand, offlineMember, reopenAsOfflineMember, unreachableServiceEnvironment } from '../kovalin.mjs';
+import {
+  invokeCommand,
+  offlineMember,
+  pageStore,
+  reopenAsOfflineMember,
+  unreachableServiceEnvironment,
+} from '../kovalin.mjs';
 import { MONITOR_HEIGHT, MONITOR_WIDTH, startTwoMonitorDisplay, x11Windows } from './twoMonitors.mjs';
 import { Session, startDriver, temporaryDataHome, waitFor } from '../webdriver.mjs';
 
@@ -13,7 +19,7 @@ const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const DISPLAY_TITLE = 'Kovalin Presenter';
 const MAIN_TITLE = 'Kovalin';
 const ESCAPE = '\uE00C';
-const presenterStore = `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('presenter')`;
+const presenterStore = pageStore('presenter');
 const verses = [
   'In the beginning God created the heaven and the earth.',
   'And the earth was without form, and void.',
@@ -369,8 +375,7 @@ describe('an operator in the app with the display on the second monitor', () => 
 
   const setReopening = (on) =>
     app.session.execute(
-      `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s
-         .get('biblePreferences').setPresenterReopenOnReturn(arguments[0]);`,
+      `${pageStore('biblePreferences')}.setPresenterReopenOnReturn(arguments[0]);`,
       [on],
     );
 

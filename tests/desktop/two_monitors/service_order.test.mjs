@@ -4,14 +4,13 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, resolve } from 'node:path';
-import { invokeCommand, launchAsOfflineMember, unreachableServiceEnvironment } from '../kovalin.mjs';
+import { invokeCommand, launchAsOfflineMember, pageStore, unreachableServiceEnvironment } from '../kovalin.mjs';
 import { MONITOR_WIDTH, startTwoMonitorDisplay, x11Windows } from './twoMonitors.mjs';
 import { sqlite, startDriver, temporaryDataHome, waitFor } from '../webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const dataHome = temporaryDataHome();
 const database = join(dataHome, 'app.kovalin.desktop', 'kovalin_local.db');
-const store = (id) => `document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('${id}')`;
 const verses = ['There was a man of the Pharisees, named Nicodemus', 'The same came to Jesus by night'];
 const song = {
   title: 'Harvest Thanks',
@@ -53,7 +52,7 @@ after(async () => {
 // The app on its presenter screen, as a member who signed in on an earlier run.
 async function openPresenter() {
   const session = await launchAsOfflineMember(driver.base, binary, '#/presenter');
-  await session.waitUntil(`return !!document.querySelector('[role="tab"]') && !!(${store('services')})`, 'the presenter');
+  await session.waitUntil(`return !!document.querySelector('[role="tab"]') && !!(${pageStore('services')})`, 'the presenter');
   return session;
 }
 
@@ -82,15 +81,15 @@ async function buildService(session) {
   await session.waitUntil(`return !!document.querySelector('.scripture-panel__chapter')`, 'the chapters of John');
   assert.ok(await clickText(session, '.scripture-panel__chapter', '3'), 'chapter 3');
   await clickWhenShown(session, '.passage-add button[type=submit]', 'the passage form');
-  await session.waitUntil(`return ${store('services')}.current?.items.length === 1`, 'the passage in a new service');
+  await session.waitUntil(`return ${pageStore('services')}.current?.items.length === 1`, 'the passage in a new service');
 
   await chooseTab(session, 'Songs');
   await clickWhenShown(session, `[aria-label="Add ${song.title} to service"]`, 'the song in the library');
-  await session.waitUntil(`return ${store('services')}.current?.items.length === 2`, 'the song in the service');
+  await session.waitUntil(`return ${pageStore('services')}.current?.items.length === 2`, 'the song in the service');
 
   await chooseTab(session, 'Decks');
   await clickWhenShown(session, '[aria-label^="Add "][aria-label$=" to service"]', 'a deck in the library');
-  await session.waitUntil(`return ${store('services')}.current?.items.length === 3`, 'the deck in the service');
+  await session.waitUntil(`return ${pageStore('services')}.current?.items.length === 3`, 'the deck in the service');
 }
 
 // Waits until the display page shows `text` with no fade running.
@@ -112,7 +111,7 @@ test('a service built before a restart runs across its items on the second monit
       `INSERT INTO verses (book, book_short, chapter, verse, text, translation) VALUES
          ('John', 'JHN', 3, 1, '${verses[0]}', 'KJV'), ('John', 'JHN', 3, 2, '${verses[1]}', 'KJV');`,
     );
-    await first.execute(`${store('songs')}.addSong(arguments[0])`, [song]);
+    await first.execute(`${pageStore('songs')}.addSong(arguments[0])`, [song]);
     await buildService(first);
     const listed = await invokeCommand(first, 'list_services');
     assert.deepEqual(
@@ -133,9 +132,9 @@ test('a service built before a restart runs across its items on the second monit
     await clickWhenShown(session, '.service-list__open', 'the kept service');
     await session.waitUntil(`return document.querySelectorAll('[data-testid="service-item"]').length === 3`, 'three items');
     await session.click('[data-testid="service-item"] .service-item__main');
-    await session.waitUntil(`return ${store('presenter')}.session.slides.length > 0`, 'the service live');
+    await session.waitUntil(`return ${pageStore('presenter')}.session.slides.length > 0`, 'the service live');
     assert.deepEqual(
-      await session.execute(`return ${store('presenter')}.session.slides.map((slide) => [slide.source, slide.text])`),
+      await session.execute(`return ${pageStore('presenter')}.session.slides.map((slide) => [slide.source, slide.text])`),
       expectedSlides.map(({ source, text }) => [source, text]),
     );
     assert.ok(await clickText(session, 'button', 'Open display'), 'the Open display button');
@@ -158,7 +157,7 @@ test('a service built before a restart runs across its items on the second monit
     for (const { key, index, text } of steps) {
       windows.pressKey(mainWindow, key);
       await session.switchToWindow(mainHandle);
-      await session.waitUntil(`return ${store('presenter')}.session.currentIndex === ${index}`, `slide ${index} after ${key}`);
+      await session.waitUntil(`return ${pageStore('presenter')}.session.currentIndex === ${index}`, `slide ${index} after ${key}`);
       await waitForDisplayText(session, displayHandle, text, `“${text}” on the display after ${key}`);
     }
   } finally {
