@@ -118,6 +118,25 @@ const PHOTO_DECK = `
   }));
   return window.__photoDeck.reduce((sum, slide) => sum + slide.background.value.length, 0);`;
 
+// Runs in the operator page: a running order of songs of two sections each, built through the
+// services store; live, every other step crosses from one item to the next.
+const SONG_ITEMS = 20;
+const BUILD_SERVICE = `
+  const [items, store] = [arguments[0], ${pageStore('services')}];
+  const done = arguments[arguments.length - 1];
+  (async () => {
+    await store.create('Bench service');
+    for (let item = 0; item < items; item += 1) {
+      const sections = [0, 1].map((part) => ({
+        type: 'verse', label: 'Verse ' + (part + 1), text: 'Bench slide [' + (item * 2 + part) + ']',
+      }));
+      await store.addItem({ kind: 'song', title: 'Song ' + item,
+        content: { songId: 'bench-' + item, title: 'Song ' + item, sections, order: ['Verse 1', 'Verse 2'] } });
+    }
+    return 'built';
+  })().then(done, (error) => done(String(error)));`;
+const itemOfSlide = (index) => Math.floor(index / 2);
+
 // Forward to the end, then back to the start, and so on: every step shows another slide.
 function* walk(slideCount, steps) {
   let index = 0;
@@ -195,7 +214,8 @@ async function measureReplug(session, main) {
   );
 }
 
-async function measureDeck(session, handles, { name, load, slideCount }) {
+// `groupOf(from, to)` names the kind of step, for a separate line of figures per kind.
+async function measureDeck(session, handles, { name, load, slideCount, groupOf = () => null }) {
   const { main, display } = handles;
   await session.switchToWindow(display);
   await session.execute(WATCH_FOR_TEXT, [slideText(0), 0]);
@@ -209,6 +229,8 @@ async function measureDeck(session, handles, { name, load, slideCount }) {
   const toMessage = [];
   const latencies = [];
   const stepBytes = [];
+  const groups = new Map();
+  let from = 0;
   for (const { index, operation } of walk(slideCount, STEPS)) {
     await session.switchToWindow(display);
     await session.execute(WATCH_FOR_TEXT, [slideText(index), index]);
@@ -221,9 +243,15 @@ async function measureDeck(session, handles, { name, load, slideCount }) {
     const { arrivedAt, shownAt } = await session.executeAsync(WHEN_SHOWN);
     toMessage.push(arrivedAt - sentAt);
     latencies.push(shownAt - sentAt);
+    const group = groupOf(from, index);
+    if (group !== null) groups.set(group, [...(groups.get(group) ?? []), shownAt - sentAt]);
+    from = index;
   }
   console.log(`${name}: next -> its message in the display ${spread(toMessage)} over ${STEPS} steps`);
   console.log(`${name}: next -> new slide in the display's DOM ${spread(latencies)} (fade ${FADE_MS} ms)`);
+  for (const [group, values] of groups) {
+    console.log(`${name}: ${group} -> new slide in the display's DOM ${spread(values)} over ${values.length} steps`);
+  }
   console.log(
     `${name}: bytes posted per step max ${Math.max(...stepBytes)}, mean ${round(stepBytes.reduce((a, b) => a + b, 0) / stepBytes.length)}; ` +
       `the load posted ${loadBytes} bytes once`,
@@ -259,6 +287,17 @@ try {
     name: '(b) 40 photo slides',
     load: `${STORE}.loadSlides(window.__photoDeck)`,
     slideCount: 40,
+  });
+
+  await session.switchToWindow(main);
+  await session.execute(`${STORE}.clearSlides()`);
+  const built = await session.executeAsync(BUILD_SERVICE, [SONG_ITEMS]);
+  if (built !== 'built') throw new Error(`the running order could not be built: ${built}`);
+  await measureDeck(session, handles, {
+    name: `(d) running order of ${SONG_ITEMS} songs`,
+    load: `const services = ${pageStore('services')}; return services.goLive(services.current.items[0].id);`,
+    slideCount: SONG_ITEMS * 2,
+    groupOf: (from, to) => (itemOfSlide(from) === itemOfSlide(to) ? 'step inside an item' : 'step to another item'),
   });
 
   await session.switchToWindow(main);

@@ -6,8 +6,8 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { invokeCommand, unreachableServiceEnvironment } from './kovalin.mjs';
-import { Session, displayForTests, startDriver, temporaryDataHome } from './webdriver.mjs';
+import { invokeCommand, launchWithDataHome } from './kovalin.mjs';
+import { displayForTests, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const desktop = displayForTests();
@@ -31,16 +31,7 @@ function stopAppsOf(dataHome) {
   }
 }
 
-async function launch(dataHome) {
-  const driver = await startDriver(desktop.display, {
-    XDG_DATA_HOME: dataHome,
-    ...(await unreachableServiceEnvironment()),
-  });
-  desktop.stopAfterwards(driver.stop);
-  const session = await Session.launch(driver.base, binary);
-  await session.waitUntil('return !!document.querySelector("#app > *")', 'the first screen');
-  return { driver, session };
-}
+const launch = (dataHome) => launchWithDataHome(desktop, binary, dataHome);
 
 const ok = (reply) => {
   assert.equal(reply.ok, true, JSON.stringify(reply));

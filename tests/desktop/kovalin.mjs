@@ -3,7 +3,7 @@
 import { spawn } from 'node:child_process';
 import { resolve } from 'node:path';
 import { createInterface } from 'node:readline';
-import { Session, freePort, temporaryDataHome } from './webdriver.mjs';
+import { Session, freePort, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const serviceMain = resolve(process.env.KOVALIN_ACCOUNT_SERVICE ?? 'services/account/dist/src/main.js');
 
@@ -140,4 +140,17 @@ export function invokeCommand(session, cmd, args = {}) {
        .then((reply) => done(JSON.parse(reply)), (error) => done({ bridgeError: String(error) }));`,
     [cmd, args],
   );
+}
+
+// The app on `desktop` with its data in `dataHome` and no account service in reach, once its first
+// screen is drawn: its driver (stopped with the desktop) and its WebDriver session.
+export async function launchWithDataHome(desktop, binary, dataHome) {
+  const driver = await startDriver(desktop.display, {
+    XDG_DATA_HOME: dataHome,
+    ...(await unreachableServiceEnvironment()),
+  });
+  desktop.stopAfterwards(driver.stop);
+  const session = await Session.launch(driver.base, binary);
+  await session.waitUntil('return !!document.querySelector("#app > *")', 'the first screen');
+  return { driver, session };
 }

@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { invokeCommand, unreachableServiceEnvironment } from './kovalin.mjs';
-import { Session, displayForTests, startDriver, temporaryDataHome } from './webdriver.mjs';
+import { invokeCommand, launchWithDataHome } from './kovalin.mjs';
+import { displayForTests, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const desktop = displayForTests();
@@ -17,16 +17,7 @@ const picture = () => Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), rand
 const dataUrl = (bytes) => `data:image/jpeg;base64,${bytes.toString('base64')}`;
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
-async function launch(dataHome) {
-  const driver = await startDriver(desktop.display, {
-    XDG_DATA_HOME: dataHome,
-    ...(await unreachableServiceEnvironment()),
-  });
-  desktop.stopAfterwards(driver.stop);
-  const session = await Session.launch(driver.base, binary);
-  await session.waitUntil('return !!document.querySelector("#app > *")', 'the first screen');
-  return session;
-}
+const launch = async (dataHome) => (await launchWithDataHome(desktop, binary, dataHome)).session;
 
 test('an interrupted move of pictures into the media store is finished by the next start', async () => {
   const dataHome = temporaryDataHome();
