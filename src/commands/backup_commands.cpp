@@ -85,13 +85,15 @@ std::expected<std::int64_t, std::string> count_rows(db::Connection& connection, 
     return statement->integer_column(0);
 }
 
-// The kinds the page counts, with the notes of the database and the stored pictures added.
+// The kinds the page counts, with what the database keeps (notes, services) and the stored pictures.
 std::expected<Json, std::string> backup_counts(const Json& page_counts, db::Connection& connection,
                                                const media::MediaStore& store) {
     Json counts = page_counts.is_object() ? page_counts : Json::object();
-    auto notes = count_rows(connection, "local_notes");
-    if (!notes) return std::unexpected(notes.error());
-    counts["notes"] = *notes;
+    for (const auto& [kind, table] : {std::pair{"notes", "local_notes"}, std::pair{"services", "services"}}) {
+        auto rows = count_rows(connection, table);
+        if (!rows) return std::unexpected(rows.error());
+        counts[kind] = *rows;
+    }
     counts["pictures"] = store.usage().files;
     return counts;
 }

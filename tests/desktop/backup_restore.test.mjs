@@ -55,16 +55,22 @@ async function seed(session) {
       content: 'Sermon outline',
     }),
   );
+  ok(await invokeCommand(session, 'save_service', { service: SUNDAY }));
   await session.execute(
     `localStorage.setItem('kovalin:notations:v1', JSON.stringify([{ id: 'd1', slides: [{ background: { type: 'image', value: arguments[0] } }] }]));
      localStorage.setItem('kovalin:custom-songs', JSON.stringify([{ id: 's1', title: 'Amazing grace' }]));
-     localStorage.setItem('kovalin:services:v1', JSON.stringify([{ id: 'sv1', name: 'Sunday' }]));
      localStorage.setItem('kovalin:verse-annotations', JSON.stringify({ highlights: { 'JHN.3.16': 'yellow' } }));
      localStorage.setItem('kovalin:theme', 'dark');`,
     [picture.address],
   );
   return picture;
 }
+
+const SUNDAY = {
+  id: 'sv1',
+  name: 'Sunday',
+  items: [{ id: 'i1', kind: 'text', title: 'Welcome', content: { heading: 'Welcome', body: '' } }],
+};
 
 async function backUp(session, file) {
   const records = await appRecords(session);
@@ -100,7 +106,7 @@ test('a backup restores every record, note and picture after the data folder is 
   try {
     const summary = ok(await invokeCommand(session, 'inspect_backup', { path: file }));
     assert.equal(summary.formatVersion, 1);
-    assert.deepEqual(summary.counts, { decks: 1, notes: 1, pictures: 1 });
+    assert.deepEqual(summary.counts, { decks: 1, notes: 1, services: 1, pictures: 1 });
     ok(
       await invokeCommand(session, 'restore_backup', {
         path: file,
@@ -118,6 +124,8 @@ test('a backup restores every record, note and picture after the data folder is 
     const after = await appRecords(session);
     for (const [key, text] of Object.entries(before)) assert.equal(after[key], text, key);
     assert.equal(ok(await invokeCommand(session, 'load_local_note', { id: 'n1' })), 'Sermon outline');
+    const service = ok(await invokeCommand(session, 'load_service', { id: 'sv1' }));
+    assert.deepEqual({ name: service.name, items: service.items }, { name: SUNDAY.name, items: SUNDAY.items });
     const size = await session.executeAsync(
       `const [source, done] = arguments;
        fetch(source).then((r) => r.arrayBuffer()).then((b) => done(b.byteLength), () => done(-1));`,

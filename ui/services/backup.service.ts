@@ -17,11 +17,10 @@ import { readStorage, removeStorage, storageUsage, writeStorage } from '@/storag
 
 const RECORD_PREFIX = 'kovalin:'
 
-/** Where each kind the summary counts is kept in local storage. */
+/** Where each kind the page counts is kept in local storage; the host counts what its database keeps. */
 const COUNTED_RECORDS: readonly { kind: BackupCountKind; key: string; field?: string }[] = [
   { kind: 'decks', key: 'kovalin:notations:v1' },
   { kind: 'songs', key: 'kovalin:custom-songs' },
-  { kind: 'services', key: 'kovalin:services:v1' },
   { kind: 'highlights', key: 'kovalin:verse-annotations', field: 'highlights' },
 ]
 
