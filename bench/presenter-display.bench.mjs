@@ -9,6 +9,7 @@
 // Prints figures; never fails on a slow machine.
 import { resolve } from 'node:path';
 import {
+  PHOTO_SOURCE,
   offlineMember,
   pageStore,
   reopenAsOfflineMember,
@@ -90,26 +91,7 @@ const verseDeck = (count) =>
 // noisy gradient, which compresses about as a photograph does).
 const PHOTO_DECK = `
   const [count] = arguments;
-  const photo = (seed) => {
-    const canvas = document.createElement('canvas');
-    canvas.width = 1920;
-    canvas.height = 1080;
-    const context = canvas.getContext('2d');
-    const gradient = context.createLinearGradient(0, 0, 1920, 1080);
-    gradient.addColorStop(0, 'hsl(' + ((seed * 37) % 360) + ', 60%, 35%)');
-    gradient.addColorStop(1, 'hsl(' + ((seed * 37 + 120) % 360) + ', 60%, 55%)');
-    context.fillStyle = gradient;
-    context.fillRect(0, 0, 1920, 1080);
-    const image = context.getImageData(0, 0, 1920, 1080);
-    let state = seed + 1;
-    for (let i = 0; i < image.data.length; i += 4) {
-      state = (state * 1103515245 + 12345) & 0x7fffffff;
-      const noise = (state % 24) - 12;
-      image.data[i] += noise; image.data[i + 1] += noise; image.data[i + 2] += noise;
-    }
-    context.putImageData(image, 0, 0);
-    return canvas.toDataURL('image/jpeg', 0.65);
-  };
+  ${PHOTO_SOURCE}
   window.__photoDeck = Array.from({ length: count }, (_, index) => ({
     source: 'notation', verseRef: 'bench-photo-' + index, title: 'Photo ' + index, text: 'Bench slide [' + index + ']',
     background: { type: 'image', value: photo(index), textTone: 'light' },

@@ -154,3 +154,27 @@ export async function launchWithDataHome(desktop, binary, dataHome) {
   await session.waitUntil('return !!document.querySelector("#app > *")', 'the first screen');
   return { driver, session };
 }
+
+// Page script text defining `photo(seed)`: a 1920 x 1080 JPEG data URL of a noisy gradient, which
+// compresses about as a photograph does (at 0.65, about 150 KB).
+export const PHOTO_SOURCE = `
+  const photo = (seed, quality = 0.65) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 1920;
+    canvas.height = 1080;
+    const context = canvas.getContext('2d');
+    const gradient = context.createLinearGradient(0, 0, 1920, 1080);
+    gradient.addColorStop(0, 'hsl(' + ((seed * 37) % 360) + ', 60%, 35%)');
+    gradient.addColorStop(1, 'hsl(' + ((seed * 37 + 120) % 360) + ', 60%, 55%)');
+    context.fillStyle = gradient;
+    context.fillRect(0, 0, 1920, 1080);
+    const image = context.getImageData(0, 0, 1920, 1080);
+    let state = seed + 1;
+    for (let i = 0; i < image.data.length; i += 4) {
+      state = (state * 1103515245 + 12345) & 0x7fffffff;
+      const noise = (state % 24) - 12;
+      image.data[i] += noise; image.data[i + 1] += noise; image.data[i + 2] += noise;
+    }
+    context.putImageData(image, 0, 0);
+    return canvas.toDataURL('image/jpeg', quality);
+  };`;

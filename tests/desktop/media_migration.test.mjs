@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { invokeCommand, launchWithDataHome } from './kovalin.mjs';
-import { displayForTests, temporaryDataHome } from './webdriver.mjs';
+import { PHOTO_SOURCE, invokeCommand, launchWithDataHome, pageStore } from './kovalin.mjs';
+import { displayForTests, temporaryDataHome, waitFor } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const desktop = displayForTests();
@@ -76,42 +76,83 @@ test('an interrupted move of pictures into the media store is finished by the ne
   }
 });
 
-test('a deck with 40 photo backgrounds (about 20 MB) saves and survives a restart', async () => {
-  const dataHome = temporaryDataHome();
-  const photos = Array.from({ length: 40 }, () =>
-    Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), randomBytes(500_000 - 4)]),
-  );
-  let session = await launch(dataHome);
-  try {
+// Runs in the page: makes `count` photos, stores each in the media store and answers the deck's
+// slides, which hold only the pictures' addresses.
+const STORE_PHOTOS = `
+  const [count, done] = arguments;
+  ${PHOTO_SOURCE}
+  (async () => {
     const slides = [];
-    for (const [index, bytes] of photos.entries()) {
-      const stored = await invokeCommand(session, 'store_media', { dataUrl: dataUrl(bytes) });
-      assert.equal(stored.ok, true, JSON.stringify(stored));
-      slides.push({ verseRef: `s${index}`, background: { type: 'image', value: stored.value.address } });
+    let bytes = 0;
+    for (let index = 0; index < count; index += 1) {
+      const dataUrl = photo(index, 0.95);
+      bytes += Math.floor(((dataUrl.length - dataUrl.indexOf(',') - 1) * 3) / 4);
+      const reply = JSON.parse(await window.webkit.messageHandlers.kovalin.postMessage(
+        { kind: 'invoke', cmd: 'store_media', args: { dataUrl } }));
+      if (!reply.ok) throw new Error(reply.error);
+      slides.push({ source: 'notation', verseRef: 'photo-' + index, title: 'Photo ' + index, text: 'Photo ' + index,
+                    background: { type: 'image', value: reply.value.address, textTone: 'light' }, elements: [] });
     }
+    return { slides, bytes };
+  })().then(done, (error) => done({ error: String(error) }));`;
+
+// Display page: whether the stage's background is the picture at `address`, decoded at full size.
+const SHOWS_PICTURE = `
+  const [address, done] = arguments;
+  const painted = [...document.querySelectorAll('#presenter-display-root *')]
+    .some((element) => getComputedStyle(element).backgroundImage.includes(address));
+  if (!painted) return done(false);
+  const image = new Image();
+  image.src = address;
+  image.decode().then(() => done(image.naturalWidth === 1920 && image.naturalHeight === 1080), () => done(false));`;
+
+async function displayHandle(session, mainHandle) {
+  let other;
+  await waitFor(async () => {
+    other = (await session.windowHandles()).find((handle) => handle !== mainHandle);
+    return other !== undefined;
+  }, 'the display window');
+  return other;
+}
+
+test('a deck with 40 photo backgrounds (about 20 MB) saves, survives a restart and presents on the display', async () => {
+  const dataHome = temporaryDataHome();
+  let session = await launch(dataHome);
+  let made;
+  try {
+    made = await session.executeAsync(STORE_PHOTOS, [40]);
+    assert.equal(made.error, undefined, made.error);
+    assert.ok(made.bytes > 15_000_000, `the photos weigh ${made.bytes} bytes`);
     await session.execute(`localStorage.setItem(arguments[0], arguments[1])`, [
       DECKS_KEY,
-      JSON.stringify([{ id: 'photos', slides }]),
+      JSON.stringify([{ id: 'photos', slides: made.slides }]),
     ]);
     // Addresses only: the record stays small whatever the pictures weigh.
-    assert.ok((await session.execute(`return localStorage.getItem(arguments[0]).length`, [DECKS_KEY])) < 10_000);
+    assert.ok((await session.execute(`return localStorage.getItem(arguments[0]).length`, [DECKS_KEY])) < 20_000);
   } finally {
     await session.close();
   }
 
   session = await launch(dataHome);
   try {
-    const stored = JSON.parse(await session.execute(`return localStorage.getItem(arguments[0])`, [DECKS_KEY]));
-    const sizes = await session.executeAsync(
-      `const [addresses, done] = arguments;
-       Promise.all(addresses.map((a) => fetch(a).then((r) => r.arrayBuffer()).then((b) => b.byteLength)))
-         .then(done, () => done(null));`,
-      [stored[0].slides.map((slide) => slide.background.value)],
+    const slides = JSON.parse(await session.execute(`return localStorage.getItem(arguments[0])`, [DECKS_KEY]))[0].slides;
+    assert.deepEqual(slides, made.slides);
+    const mainHandle = await session.windowHandle();
+    await session.waitUntil(`return !!(${pageStore('presenter')})`, 'the presenter store');
+    await session.execute(
+      `${pageStore('presenter')}.loadSlides(arguments[0]); void ${pageStore('presenter')}.openDisplayWindow(0);`,
+      [slides],
     );
-    assert.deepEqual(
-      sizes,
-      photos.map((bytes) => bytes.length),
-    );
+    const display = await displayHandle(session, mainHandle);
+    for (const [index, slide] of slides.entries()) {
+      await session.switchToWindow(mainHandle);
+      await session.execute(`${pageStore('presenter')}.goTo(arguments[0])`, [index]);
+      await session.switchToWindow(display);
+      await waitFor(
+        () => session.executeAsync(SHOWS_PICTURE, [slide.background.value]),
+        `photo ${index} on the display`,
+      );
+    }
   } finally {
     await session.close();
   }
