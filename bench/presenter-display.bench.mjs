@@ -135,7 +135,7 @@ async function openDisplay(session, mainHandle) {
     `const done = arguments[0]; ${STORE}.openDisplayWindow(1).then(() => done('opened'), (e) => done(String(e)));`,
   );
   if (outcome !== 'opened') throw new Error(`the display did not open: ${outcome}`);
-  const displayHandle = await displayHandleOf(session, mainHandle);
+  const displayHandle = await session.otherWindowHandle(mainHandle);
   await session.switchToWindow(displayHandle);
   await session.waitUntil(`return !!document.getElementById('presenter-display-root')`, 'the display page');
   return displayHandle;
@@ -144,11 +144,6 @@ async function openDisplay(session, mainHandle) {
 const round = (value) => value.toFixed(1);
 const spread = (values) => `p50 ${round(percentile(values, 50))} ms, p95 ${round(percentile(values, 95))} ms`;
 
-async function displayHandleOf(session, mainHandle) {
-  let handles = [];
-  await waitFor(async () => (handles = await session.windowHandles()).length === 2, 'the display window');
-  return handles.find((handle) => handle !== mainHandle);
-}
 
 // In the re-opened display page, on the wall clock Node reads too: when the page began (the host
 // made the window) and when the slide's text entered its DOM. Driver scripts run once the page has
@@ -183,7 +178,7 @@ async function measureReplug(session, main) {
     await waitFor(async () => (await session.windowHandles()).length === 1, 'the display to close');
     const pluggedAt = Date.now();
     screen.plugSecondMonitor();
-    await session.switchToWindow(await displayHandleOf(session, main));
+    await session.switchToWindow(await session.otherWindowHandle(main));
     const { pageAt, shownAt, late } = await session.executeAsync(WHEN_SLIDE_SHOWN, [slideText(4)]);
     toWindow.push(pageAt - pluggedAt);
     toSlide.push(shownAt - pluggedAt);

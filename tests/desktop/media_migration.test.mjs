@@ -106,14 +106,6 @@ const SHOWS_PICTURE = `
   image.src = address;
   image.decode().then(() => done(image.naturalWidth === 1920 && image.naturalHeight === 1080), () => done(false));`;
 
-async function displayHandle(session, mainHandle) {
-  let other;
-  await waitFor(async () => {
-    other = (await session.windowHandles()).find((handle) => handle !== mainHandle);
-    return other !== undefined;
-  }, 'the display window');
-  return other;
-}
 
 test('a deck with 40 photo backgrounds (about 20 MB) saves, survives a restart and presents on the display', async () => {
   const dataHome = temporaryDataHome();
@@ -143,7 +135,7 @@ test('a deck with 40 photo backgrounds (about 20 MB) saves, survives a restart a
       `${pageStore('presenter')}.loadSlides(arguments[0]); void ${pageStore('presenter')}.openDisplayWindow(0);`,
       [slides],
     );
-    const display = await displayHandle(session, mainHandle);
+    const display = await session.otherWindowHandle(mainHandle);
     for (const [index, slide] of slides.entries()) {
       await session.switchToWindow(mainHandle);
       await session.execute(`${pageStore('presenter')}.goTo(arguments[0])`, [index]);

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { resolve } from 'node:path';
 import { offlineMember, pageStore, reopenAsOfflineMember, unreachableServiceEnvironment } from './kovalin.mjs';
-import { Session, displayForTests, startDriver, temporaryDataHome, waitFor } from './webdriver.mjs';
+import { Session, displayForTests, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const SLIDE = {
@@ -26,14 +26,6 @@ const readLook = `(() => {
 })()`;
 const displayedLook = async (session) => JSON.parse(await session.execute(`return ${readLook}`));
 
-async function displayHandle(session, mainHandle) {
-  let other;
-  await waitFor(async () => {
-    other = (await session.windowHandles()).find((handle) => handle !== mainHandle);
-    return other !== undefined;
-  }, 'the display window');
-  return other;
-}
 
 test('a look chosen while the display is open reaches it, and leaving the screen keeps it live', async () => {
   const driver = await startDriver(desktop.display, {
@@ -55,7 +47,7 @@ test('a look chosen while the display is open reaches it, and leaving the screen
        void ${pageStore('presenter')}.openDisplayWindow(0);`,
       [SLIDE],
     );
-    await session.switchToWindow(await displayHandle(session, mainHandle));
+    await session.switchToWindow(await session.otherWindowHandle(mainHandle));
     await session.waitUntil(`return ${readLook} !== null`, 'the slide on the display');
     assert.deepEqual(await displayedLook(session), {
       textPx: 80,
@@ -71,7 +63,7 @@ test('a look chosen while the display is open reaches it, and leaving the screen
     await session.waitUntil(`return !!document.querySelector('[data-testid="sidebar-live-mark"]')`, 'the live mark');
     assert.equal(await session.execute(`return ${pageStore('presenter')}.session.displayWindowOpen`), true);
 
-    await session.switchToWindow(await displayHandle(session, mainHandle));
+    await session.switchToWindow(await session.otherWindowHandle(mainHandle));
     await session.waitUntil(`return JSON.parse(${readLook}).textPx === 64`, 'the new text size on the display');
     assert.deepEqual(await displayedLook(session), { textPx: 64, text: SLIDE.text });
   } finally {

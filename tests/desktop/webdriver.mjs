@@ -171,6 +171,18 @@ export class Session {
     return request('POST', `${this.url}/window`, { handle });
   }
 
+  // The one window beside `mainHandle` (the display), once WebDriver lists exactly two.
+  async otherWindowHandle(mainHandle) {
+    let handles = [];
+    await waitFor(
+      async () => (handles = await this.windowHandles()).length === 2,
+      'the main window and one other window in WebDriver',
+    ).catch((failure) => {
+      throw new Error(`${failure.message}; handles: ${handles.length}`);
+    });
+    return handles.find((handle) => handle !== mainHandle);
+  }
+
   // Key presses through the page's own input path; `key` is a character or a WebDriver key code.
   pressKey(key) {
     return request('POST', `${this.url}/actions`, {

@@ -111,23 +111,13 @@ async function openDisplay(app, monitorIndex) {
 
 // The display window that has just opened, once its page is up.
 async function displayShown(app) {
-  const handle = await displayHandle(app);
+  const handle = await app.session.otherWindowHandle(app.mainHandle);
   await app.session.switchToWindow(handle);
   await app.session.waitUntil(`return !!document.getElementById('presenter-display-root')`, 'the display page');
   await app.session.switchToWindow(app.mainHandle);
   return { handle, window: await singleWindow(DISPLAY_TITLE) };
 }
 
-async function displayHandle(app) {
-  let handles = [];
-  await waitFor(
-    async () => (handles = await app.session.windowHandles()).length === 2,
-    'the main window and one display window in WebDriver',
-  ).catch((failure) => {
-    throw new Error(`${failure.message}; handles: ${handles.length}`);
-  });
-  return handles.find((handle) => handle !== app.mainHandle);
-}
 
 // The display is gone everywhere: the operator's store, WebDriver's windows and the X server.
 async function assertDisplayClosed(app) {

@@ -139,9 +139,7 @@ test('a service built before a restart runs across its items on the second monit
     );
     assert.ok(await clickText(session, 'button', 'Open display'), 'the Open display button');
 
-    let handles = [];
-    await waitFor(async () => (handles = await session.windowHandles()).length === 2, 'the display window');
-    const displayHandle = handles.find((handle) => handle !== mainHandle);
+    const displayHandle = await session.otherWindowHandle(mainHandle);
     await waitFor(() => windows.named('Kovalin Presenter').length === 1, 'the display X window');
     const [displayWindow] = windows.named('Kovalin Presenter');
     assert.equal(windows.geometry(displayWindow).x, MONITOR_WIDTH, 'the display on the second monitor');
