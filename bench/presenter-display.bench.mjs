@@ -246,6 +246,15 @@ try {
   });
   session = await Session.launch(driver.base, binary);
   await session.waitUntil(`return document.readyState === 'complete' && !!(${STORE})`, 'the presenter store');
+  // On the presenter screen as a member, with its Services tab opened once: the running order's
+  // store then exists for the service run.
+  await reopenAsOfflineMember(session, offlineMember, '#/presenter');
+  await session.waitUntil(
+    `const tab = [...document.querySelectorAll('[role="tab"]')].find((t) => t.textContent.includes('Services'));
+     tab?.click();
+     return !!(${pageStore('services')});`,
+    'the running order store',
+  );
   const main = await session.windowHandle();
   const display = await openDisplay(session, main);
   const handles = { main, display };
