@@ -6,6 +6,7 @@ import {
   isSlideIndex,
   nextStep,
   progressPercent,
+  stageMessageText,
   startPosition,
   verseToPush,
   type DisplayStep,
@@ -57,6 +58,8 @@ export const usePresenterStore = defineStore('presenter', () => {
   const isBlanked = ref(false)
   // The text is gone and the background stays: for a logo or picture behind the words.
   const textHidden = ref(false)
+  /** A line for the people on the platform ("Two minutes"); '' when there is none. */
+  const stageMessage = ref('')
   let clearOnClose = false
   let versePush: VersePush | null = null
 
@@ -196,6 +199,11 @@ export const usePresenterStore = defineStore('presenter', () => {
     } catch {
       // The document refused; the flag keeps saying what is true.
     }
+  }
+
+  /** Sends a line to the stage display; blank text takes the message away. */
+  function setStageMessage(text: string): void {
+    stageMessage.value = stageMessageText(text)
   }
 
   /** Lets the collaboration client receive the verse after each move of a plan's presentation. */
@@ -351,6 +359,8 @@ export const usePresenterStore = defineStore('presenter', () => {
     session,
     isBlanked,
     textHidden,
+    stageMessage,
+    setStageMessage,
     currentSlide,
     hasNext,
     hasPrev,

@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { computed, shallowRef, toRaw, watch } from 'vue'
 import { createServiceRepository } from '@/services/serviceOrder.service'
 import { ActionFailure } from '@/utils/actionFailure'
+import { buildLiveStatus, type LiveServiceSource, type LiveStatus } from '@/utils/liveStatus'
 import { chapterSlides } from '@/utils/presenterLibrary'
 import type { PresenterSlide } from '@/utils/presenterSlides'
 import {
@@ -36,10 +37,24 @@ export type NewServiceItem = ServiceItem extends infer I
   : never
 
 /** The service being presented: its flat slide list and the range of each item in it. */
-interface LiveService {
+interface LiveService extends LiveServiceSource {
   serviceId: string
   slides: PresenterSlide[]
   ranges: ItemRange[]
+}
+
+const nowIso = () => new Date().toISOString()
+
+/** A service going live keeps the time it first went live while it stays live. */
+function liveService(service: Service, expanded: ExpandedService, startedAt: string): LiveService {
+  return {
+    serviceId: service.id,
+    title: service.title,
+    startedAt,
+    items: service.items.map(({ title, kind }) => ({ title, kind })),
+    slides: expanded.slides,
+    ranges: expanded.ranges,
+  }
 }
 
 const why = (cause: unknown) => (cause instanceof Error && cause.message ? ` ${cause.message}` : '')
@@ -79,6 +94,18 @@ export const useServicesStore = defineStore('services', () => {
       itemId: liveRanges.value[preview.itemIndex]!.itemId,
     }
   })
+
+  /** What is live, for the stage display and the remotes. */
+  const liveStatus = computed<LiveStatus>(() =>
+    buildLiveStatus({
+      slides: presenter.session.slides,
+      currentIndex: presenter.session.currentIndex,
+      isBlanked: presenter.isBlanked,
+      textHidden: presenter.textHidden,
+      message: presenter.stageMessage,
+      service: isLive.value ? live.value : null,
+    }),
+  )
 
   async function refresh(): Promise<void> {
     try {
@@ -130,7 +157,7 @@ export const useServicesStore = defineStore('services', () => {
   }
 
   async function create(title: string): Promise<void> {
-    const now = new Date().toISOString()
+    const now = nowIso()
     const service: Service = {
       id: newServiceId('service'),
       title: tidyTitle(title),
@@ -258,12 +285,13 @@ export const useServicesStore = defineStore('services', () => {
     if (range === undefined || range.count === 0) {
       throw new ActionFailure('This item has no slides to present.', null)
     }
+    const startedAt = liveServiceId.value === service.id ? live.value!.startedAt : nowIso()
     presenter.loadSlides(
       expanded.slides,
       null,
       range.start + Math.min(slideInItem, range.count - 1),
     )
-    live.value = { serviceId: service.id, slides: expanded.slides, ranges: expanded.ranges }
+    live.value = liveService(service, expanded, startedAt)
     return unavailable
   }
 
@@ -284,7 +312,7 @@ export const useServicesStore = defineStore('services', () => {
     const index = expanded.slides.findIndex((slide) => slide.verseRef === showing)
     const start = index === -1 ? presenter.session.currentIndex : index
     presenter.loadSlides(expanded.slides, null, start, { keepBlanked: true })
-    live.value = { serviceId: service.id, slides: expanded.slides, ranges: expanded.ranges }
+    live.value = liveService(service, expanded, live.value!.startedAt)
   }
 
   /** The range of an item in the live presentation, or null when it is not live. */
@@ -297,6 +325,7 @@ export const useServicesStore = defineStore('services', () => {
     isLive,
     liveServiceId,
     liveItemId,
+    liveStatus,
     upNext,
     refresh,
     open,

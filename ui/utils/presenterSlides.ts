@@ -65,6 +65,14 @@ export function nextStep(isHidden: boolean, currentIndex: number, slideCount: nu
   return currentIndex < slideCount - 1 ? 'move' : 'none'
 }
 
+/** The longest stage message: one line the platform reads at a glance. */
+export const STAGE_MESSAGE_LIMIT = 120
+
+/** A stage message as the stage shows it: one trimmed line, cut at the limit. */
+export function stageMessageText(text: string): string {
+  return text.replace(/\s+/g, ' ').trim().slice(0, STAGE_MESSAGE_LIMIT)
+}
+
 export function isSlideIndex(index: number, slideCount: number): boolean {
   return Number.isInteger(index) && index >= 0 && index < slideCount
 }

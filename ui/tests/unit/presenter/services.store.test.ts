@@ -196,6 +196,35 @@ describe('presenting a service', () => {
     expect(services.upNext?.slide.text).toBe('Morning has broken')
   })
 
+  it('keeps the time the service went live while it stays live', async () => {
+    const services = await threeItemService()
+    const presenter = usePresenterStore()
+    const [hymn, deck, welcome] = services.current!.items
+    await services.goLive(hymn!.id)
+    const startedAt = services.liveStatus.startedAt
+    expect(Date.parse(startedAt!)).not.toBeNaN()
+    await services.goLive(deck!.id)
+    await services.moveItem(welcome!.id, 0)
+    expect(services.liveStatus).toMatchObject({
+      startedAt,
+      serviceName: 'Sunday 20 December',
+      item: { index: 2, title: 'Notices' },
+    })
+    presenter.loadSlides([{ ...presenter.session.slides[0]! }])
+    expect(services.liveStatus).toMatchObject({ live: true, startedAt: null, items: [] })
+  })
+
+  it('sends the stage one trimmed line, and blank text takes it away', () => {
+    const presenter = usePresenterStore()
+    const services = useServicesStore()
+    presenter.setStageMessage('  Two\n  minutes ')
+    expect(services.liveStatus.message).toBe('Two minutes')
+    presenter.setStageMessage('x'.repeat(500))
+    expect(presenter.stageMessage).toHaveLength(120)
+    presenter.setStageMessage('   ')
+    expect(services.liveStatus.message).toBe('')
+  })
+
   it('is no longer live once the operator presents something else', async () => {
     const services = await threeItemService()
     const presenter = usePresenterStore()
