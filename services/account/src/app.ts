@@ -17,6 +17,7 @@ import { registerUserRoutes } from './users/routes.js';
 import { registerAdminRoutes } from './admin/routes.js';
 import { registerNoteRoutes } from './notes/routes.js';
 import { registerPlanRoutes } from './plans/routes.js';
+import { registerChurchRoutes } from './churches/routes.js';
 import { registerCommunityRoutes } from './community/routes.js';
 import { openBibleDatabase, openFixtureBible } from './bible/passages.js';
 import { registerBibleRoutes } from './bible/routes.js';
@@ -35,6 +36,8 @@ export interface BuildOptions {
   logLevel?: 'silent' | 'warn' | 'info';
   /** Where one-line notices for whoever runs the service go (standard error by default). */
   notify?: (line: string) => void;
+  /** What "now" is for calendar answers (today's readings, invitation expiry); the real time by default. */
+  clock?: () => Date;
 }
 
 const toStandardError = (line: string): void => {
@@ -102,7 +105,9 @@ export async function buildApp(
   registerUserRoutes(app, users, sessions);
   registerAdminRoutes(app, db, sessions);
   registerNoteRoutes(app, db, sessions);
-  registerPlanRoutes(app, db, sessions);
+  const clock = options.clock ?? (() => new Date());
+  registerPlanRoutes(app, db, sessions, clock);
+  registerChurchRoutes(app, db, sessions, clock);
   registerCommunityRoutes(app, db, sessions);
   registerBibleRoutes(app, verses);
   if (config.songPackDir !== undefined) {

@@ -132,6 +132,7 @@ export class TestService extends ServiceClient {
   private constructor(
     readonly config: ServiceConfig,
     private readonly database: ThrowAwayDatabase | undefined,
+    private readonly clock: (() => Date) | undefined,
   ) {
     super();
   }
@@ -140,7 +141,10 @@ export class TestService extends ServiceClient {
    * On a database of its own: one on the suite's PostgreSQL server when there is one, unless the
    * overrides name the database (undefined: the SQLite file).
    */
-  static async start(overrides: Partial<ServiceConfig> = {}): Promise<TestService> {
+  static async start(
+    overrides: Partial<ServiceConfig> = {},
+    { clock }: { clock?: () => Date } = {},
+  ): Promise<TestService> {
     const database =
       testServerUrl === undefined || 'databaseUrl' in overrides
         ? undefined
@@ -148,6 +152,7 @@ export class TestService extends ServiceClient {
     const service = new TestService(
       serviceConfig({ databaseUrl: database?.url, ...overrides }),
       database,
+      clock,
     );
     await service.listen();
     return service;
@@ -197,6 +202,7 @@ export class TestService extends ServiceClient {
     this.app = await buildApp(this.config, {
       logLevel: 'silent',
       notify: (line) => this.notices.push(line),
+      clock: this.clock,
     });
     await this.app.listen({ host: '127.0.0.1', port });
     this.port = (this.app.server.address() as AddressInfo).port;

@@ -10,7 +10,7 @@ interface Plan {
   isPublic: boolean;
   createdBy: string;
   createdAt: string;
-  days: { dayNumber: number; title: string; verseRefs: string[] }[];
+  days: { dayNumber: number; title: string; verseRefs: string[]; date: string | null }[];
   participants: { userId: string; displayName: string; currentDay: number; joinedAt: string }[];
 }
 
@@ -75,7 +75,7 @@ describe('reading plans', () => {
       verseRefs: ['PSA.120.1'],
     });
     assert.deepEqual(withDay.days, [
-      { dayNumber: 1, title: 'Psalm 120', verseRefs: ['PSA.120.1'] },
+      { dayNumber: 1, title: 'Psalm 120', verseRefs: ['PSA.120.1'], date: null },
     ]);
     const published = await as(owner).ok<Plan>('POST', `/api/plans/${plan.id}/publish`);
     assert.equal(published.status, 'Active');

@@ -107,6 +107,44 @@ CREATE TABLE IF NOT EXISTS community_reports (
 );
 `;
 
+/** Columns added to existing tables start empty: existing plans stay undated, with no look. */
+const churchesAndPlanSchedules = (): string => `
+CREATE TABLE churches (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
+ALTER TABLE users ADD COLUMN is_church_admin INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX users_church ON users (church_id);
+
+CREATE TABLE church_invitations (
+  token_hash TEXT PRIMARY KEY,
+  church_id TEXT NOT NULL REFERENCES churches (id) ON DELETE CASCADE,
+  created_by TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+  created_at TEXT NOT NULL,
+  expires_at TEXT NOT NULL,
+  used_by TEXT REFERENCES users (id) ON DELETE SET NULL,
+  used_at TEXT
+);
+
+ALTER TABLE plans ADD COLUMN start_date TEXT;
+ALTER TABLE plans ADD COLUMN icon TEXT;
+ALTER TABLE plans ADD COLUMN color TEXT;
+ALTER TABLE plans ADD COLUMN church_id TEXT;
+CREATE INDEX plans_church ON plans (church_id, status, is_public);
+
+ALTER TABLE plan_participants ADD COLUMN last_read_at TEXT;
+
+CREATE TABLE plan_progress_events (
+  plan_id TEXT NOT NULL REFERENCES plans (id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+  action TEXT NOT NULL CHECK (action IN ('done', 'undo')),
+  day_number INTEGER NOT NULL,
+  recorded_at TEXT NOT NULL
+);
+CREATE INDEX plan_progress_events_member ON plan_progress_events (plan_id, user_id);
+`;
+
 export const migrations: readonly Migration[] = [
   { version: 1, description: 'accounts, notes, plans and community posts', sql: initialSchema },
   {
@@ -134,6 +172,11 @@ CREATE INDEX rate_limits_window ON rate_limits (window_ends);
 );`
         : '',
   },
+  {
+    version: 4,
+    description: 'churches, dated and editable plans, progress history',
+    sql: churchesAndPlanSchedules,
+  },
 ];
 
 /** The tables that hold what people entered, parents before children. */
@@ -144,8 +187,11 @@ export const dataTables = [
   'plans',
   'plan_days',
   'plan_participants',
+  'plan_progress_events',
   'community_posts',
   'community_reports',
+  'churches',
+  'church_invitations',
 ] as const;
 
 export const migrationsTable = `CREATE TABLE IF NOT EXISTS schema_migrations (

@@ -11,6 +11,7 @@ export interface UserRow {
   password_hash: string;
   role: Role;
   church_id: string | null;
+  is_church_admin: number;
   is_email_verified: number;
   is_active: number;
   session_version: number;
