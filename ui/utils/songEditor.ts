@@ -135,13 +135,3 @@ export function songRowCount(song: Song): string {
   if (song.sections.length === 0 && isLanguageSong(song)) return 'tap to load'
   return `${song.sections.length} slides`
 }
-
-export function filterSongs(songs: readonly Song[], filter: string): Song[] {
-  const wanted = filter.toLowerCase()
-  if (wanted === '') return [...songs]
-  return songs.filter(
-    (song) =>
-      song.title.toLowerCase().includes(wanted) ||
-      (song.nativeTitle?.toLowerCase().includes(wanted) ?? false),
-  )
-}

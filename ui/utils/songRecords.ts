@@ -52,6 +52,9 @@ export type SongDraft = Omit<Song, 'id' | 'isCustom' | 'basedOn'>
 /** Between several authors in `author`; song files list them one by one. */
 export const AUTHOR_SEPARATOR = '; '
 
+/** The code song files give a language that is not known. */
+export const UNDETERMINED_LANGUAGE = 'und'
+
 export const CUSTOM_SONG_PREFIX = 'custom-'
 export const LANGUAGE_SONG_PREFIX = 'lang-'
 

@@ -1,4 +1,4 @@
-import { AUTHOR_SEPARATOR, type SongSection } from '../songRecords'
+import { AUTHOR_SEPARATOR, UNDETERMINED_LANGUAGE, type SongSection } from '../songRecords'
 import { numberedVerse, sectionName, sectionOf } from './sectionLabels'
 import { REFUSALS, SongFileRefused, type ParsedSong } from './songFileReading'
 
@@ -143,6 +143,8 @@ export function parseOpenLyrics(text: string): ParsedSong {
   )
   if (order) parsed.order = order
   if (langs[0]) parsed.language = langs[0]
-  if (second.length > 0 && langs[1]) parsed.translationLanguage = langs[1]
+  if (second.length > 0 && langs[1] && langs[1] !== UNDETERMINED_LANGUAGE) {
+    parsed.translationLanguage = langs[1]
+  }
   return parsed
 }

@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest'
 import type { Song, SongSection } from '@/utils/songRecords'
 import {
   emptySongForm,
-  filterSongs,
   nextSection,
   presentsSong,
   readSongForm,
@@ -134,17 +133,6 @@ describe('song rows', () => {
   ])('%j shows %j and %j', (fields, detail, count) => {
     expect(songRowDetail(song(fields))).toBe(detail)
     expect(songRowCount(song(fields))).toBe(count)
-  })
-
-  it('filters by title or native-script title, ignoring case', () => {
-    const songs = [
-      song({ id: 'a', title: 'Amazing Grace' }),
-      song({ id: 'b', title: 'Krupa', nativeTitle: 'കൃപ' }),
-    ]
-    expect(filterSongs(songs, 'GRACE').map((s) => s.id)).toEqual(['a'])
-    expect(filterSongs(songs, 'കൃ').map((s) => s.id)).toEqual(['b'])
-    expect(filterSongs(songs, '').map((s) => s.id)).toEqual(['a', 'b'])
-    expect(filterSongs(songs, 'none')).toEqual([])
   })
 })
 
