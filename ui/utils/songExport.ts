@@ -94,7 +94,7 @@ function properties(doc: SongDocument, song: SongDraft, names: readonly string[]
 
 function lyrics(doc: SongDocument, song: SongDraft, names: readonly string[]): Element {
   const lyrics = doc.element('lyrics')
-  const language = song.language ? { lang: song.language } : {}
+  const language: Record<string, string> = song.language ? { lang: song.language } : {}
   const secondLanguage = { lang: song.translationLanguage ?? UNDETERMINED_LANGUAGE }
   song.sections.forEach((section, index) => {
     const name = names[index]!
