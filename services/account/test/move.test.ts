@@ -31,6 +31,7 @@ async function memberView(service: TestService, session: Session) {
     plans: await service.ok('GET', '/api/plans', { token }),
     everyone: await service.ok('GET', '/api/community?feed=everyone', { token }),
     mine: await service.ok('GET', '/api/community?feed=mine', { token }),
+    church: await service.ok('GET', '/api/churches/mine', { token }),
   };
 }
 
@@ -86,6 +87,18 @@ describe(
         token: lydia.accessToken,
         body: { reason: 'Testing reports' },
       });
+      const admin = await source.loginAdmin();
+      const church = await source.ok<{ id: string }>('POST', '/api/churches', {
+        token: admin.accessToken,
+        body: { name: 'Philippi' },
+      });
+      await source.ok('POST', `/api/churches/${church.id}/members`, {
+        token: admin.accessToken,
+        body: { userId: lydia.user.id, isChurchAdmin: true },
+      });
+      await source.ok('POST', `/api/churches/${church.id}/invitations`, {
+        token: lydia.accessToken,
+      });
       before_ = await Promise.all(members.map((member) => memberView(source, member)));
       target = await throwAwayDatabase(testServerUrl ?? '');
     });
@@ -100,14 +113,17 @@ describe(
       assert.equal(run.code, 0, run.stderr);
       assert.deepEqual(run.stdout.trim().split('\n'), [
         'users: 3 rows, counts match',
-        'refresh_tokens: 2 rows, counts match',
+        'refresh_tokens: 3 rows, counts match',
         'notes: 5 rows, counts match',
         'plans: 1 rows, counts match',
         'plan_days: 1 rows, counts match',
         'plan_participants: 1 rows, counts match',
+        'plan_progress_events: 1 rows, counts match',
         'community_posts: 5 rows, counts match',
         'community_reports: 1 rows, counts match',
-        'Moved 19 rows in 8 tables.',
+        'churches: 1 rows, counts match',
+        'church_invitations: 1 rows, counts match',
+        'Moved 23 rows in 11 tables.',
       ]);
       const moved = await TestService.start({
         databaseUrl: target.url,
