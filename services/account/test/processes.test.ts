@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { HubConnectionBuilder, LogLevel, type HubConnection } from '@microsoft/signalr';
 import pg from 'pg';
+import { migrations } from '../src/db/migrations.js';
 import { adminCredentials, type Session } from './helpers.js';
 import { testServerUrl, throwAwayDatabase, type ThrowAwayDatabase } from './postgres.js';
 import { ServiceProcess } from './processes.js';
@@ -182,7 +183,10 @@ describe(
           database.url,
           'SELECT version FROM schema_migrations ORDER BY version',
         );
-        assert.deepEqual(versions, [{ version: 1 }, { version: 2 }, { version: 3 }]);
+        assert.deepEqual(
+          versions,
+          migrations.map(({ version }) => ({ version })),
+        );
       } finally {
         await database.drop();
       }
