@@ -1,11 +1,28 @@
 import { ref, type Ref } from 'vue'
 import { useRouter } from 'vue-router'
 import { useKToast } from '@/composables/useKToast'
-import type { NewPlanDay } from '@/services/plans.service'
+import type { NewPlanDay, PlanChanges, ScheduleDay } from '@/services/plans.service'
 import { usePlansStore } from '@/stores/plans.store'
 import { failureText } from '@/utils/actionFailure'
 
-export type PlanAction = 'publish' | 'archive' | 'delete' | 'join' | 'markDone' | 'addDay'
+export type PlanAction =
+  | 'publish'
+  | 'archive'
+  | 'delete'
+  | 'join'
+  | 'markDone'
+  | 'undo'
+  | 'addDay'
+  | 'leave'
+  | 'removeMember'
+  | 'edit'
+  | 'look'
+
+/** What the edit dialog hands over: changed details (maybe none) and the whole schedule. */
+export interface PlanEdit {
+  changes: PlanChanges
+  days: ScheduleDay[] | null
+}
 
 interface Attempt {
   action: PlanAction
@@ -58,6 +75,46 @@ export function usePlanActions(planId: Ref<string>, onProgress: (dayNumber: numb
       })
       if (done) onProgress(dayNumber)
     },
+    undo: () =>
+      attempt({
+        action: 'undo',
+        work: () => plans.undoProgress(id()),
+        failure: 'Could not undo',
+      }),
+    leave: () =>
+      attempt({
+        action: 'leave',
+        work: async () => {
+          await plans.leave(id())
+          await router.push({ name: 'plans' })
+        },
+        success: 'You left this reading plan',
+        failure: 'Could not leave plan',
+      }),
+    removeMember: (userId: string, name: string) =>
+      attempt({
+        action: 'removeMember',
+        work: () => plans.removeMember(id(), userId),
+        success: `${name} was removed from this plan`,
+        failure: 'Could not remove member',
+      }),
+    /** Resolves true once both the details and the schedule are saved. */
+    edit: ({ changes, days }: PlanEdit) =>
+      attempt({
+        action: 'edit',
+        work: async () => {
+          if (Object.keys(changes).length > 0) await plans.update(id(), changes)
+          if (days) await plans.saveDays(id(), days)
+        },
+        success: 'Plan saved',
+        failure: 'Could not save plan',
+      }),
+    saveLook: (changes: PlanChanges) =>
+      attempt({
+        action: 'look',
+        work: () => plans.update(id(), changes),
+        failure: 'Could not save the icon',
+      }),
     join: () =>
       attempt({
         action: 'join',

@@ -146,6 +146,15 @@ export const SCREENS: readonly Screen[] = [
     props: true,
   },
   {
+    // An invitation link into a church; the signed-in account joins it.
+    name: 'church-join',
+    path: '/churches/join/:token',
+    title: 'Join a church',
+    placement: 'shell',
+    view: () => import('@/views/ChurchJoinView.vue'),
+    props: true,
+  },
+  {
     name: 'notes',
     path: '/notes',
     title: 'Notations',

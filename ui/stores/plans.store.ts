@@ -1,7 +1,16 @@
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
 import type { HubEvent } from '@/services/collaborationHub'
-import { plansService, type NewPlan, type NewPlanDay, type Plan } from '@/services/plans.service'
+import {
+  plansService,
+  type NewPlan,
+  type NewPlanDay,
+  type Plan,
+  type PlanChanges,
+  type PlanMember,
+  type ScheduleDay,
+  type TodaysReading,
+} from '@/services/plans.service'
 import { responseStatus } from '@/services/serviceErrors'
 import { actionFailure } from '@/utils/actionFailure'
 import { coalescedRun } from '@/utils/coalescedRun'
@@ -10,7 +19,13 @@ import { planAfterHubEvent, RELOAD_PLAN } from '@/utils/planHubEvents'
 import { nextDayNumber } from '@/utils/planProgress'
 import { useSignOutResets } from './signOutResets.store'
 
-export type { Plan, PlanDay, PlanParticipant } from '@/services/plans.service'
+export type {
+  Plan,
+  PlanDay,
+  PlanMember,
+  PlanParticipant,
+  TodaysReading,
+} from '@/services/plans.service'
 
 export const PLANS_CACHE_MS = 300000
 
@@ -25,7 +40,17 @@ export const PLAN_FAILURE = {
   join: 'Failed to join plan.',
   progress: 'Failed to record progress.',
   remove: 'Failed to delete plan.',
+  update: 'Failed to save plan.',
+  saveDays: 'Failed to save the schedule.',
+  undo: 'Failed to undo progress.',
+  leave: 'Failed to leave plan.',
+  removeMember: 'Failed to remove member.',
+  members: 'Could not load the members of this plan.',
+  today: "Could not load today's reading.",
 } as const
+
+/** The user's own time zone, as the service counts the days of dated plans in it. */
+const userTimeZone = () => Intl.DateTimeFormat().resolvedOptions().timeZone
 
 /** The plan replacing its copy where it stands, or first when the list has none. */
 function upserted(plans: Plan[], plan: Plan): Plan[] {
@@ -52,6 +77,16 @@ export const usePlansStore = defineStore('plans', () => {
   // Only the answer for the plan last opened may fill the detail screen.
   const planRequest = createLatestRequest()
   let openedPlanId: string | null = null
+  /** The owner's view of the open plan's members; empty for anyone else. */
+  const members = ref<PlanMember[]>([])
+  const membersError = ref<string | null>(null)
+  const membersRequest = createLatestRequest()
+  /** Today's day of every dated plan the user reads or owns. */
+  const todaysReadings = ref<TodaysReading[]>([])
+  const todayError = ref<string | null>(null)
+  const todayRequest = createLatestRequest()
+  // Today's readings are read again after a change only once a screen has asked for them.
+  let todayShown = false
 
   const activePlans = computed(() => plans.value.filter((plan) => plan.status === 'Active'))
   const draftPlans = computed(() => plans.value.filter((plan) => plan.status === 'Draft'))
@@ -185,7 +220,74 @@ export const usePlansStore = defineStore('plans', () => {
   async function recordProgress(id: string, dayNumber: number): Promise<void> {
     const isCurrent = session.guard()
     await explained(PLAN_FAILURE.progress, () => plansService.recordProgress(id, dayNumber))
-    if (isCurrent() && activePlan.value?.id === id) await fetchPlan(id)
+    await afterProgress(id, isCurrent)
+  }
+
+  /** Reads again what shows the user's progress: the open plan and today's readings. */
+  async function afterProgress(id: string, isCurrent: () => boolean): Promise<void> {
+    if (!isCurrent()) return
+    await Promise.all([
+      todayShown ? fetchToday() : null,
+      activePlan.value?.id === id ? fetchPlan(id) : null,
+    ])
+  }
+
+  async function undoProgress(id: string): Promise<void> {
+    const isCurrent = session.guard()
+    await explained(PLAN_FAILURE.undo, () => plansService.undoProgress(id))
+    await afterProgress(id, isCurrent)
+  }
+
+  const update = (id: string, changes: PlanChanges) =>
+    savePlan(PLAN_FAILURE.update, () => plansService.update(id, changes))
+
+  /** Sends the whole schedule in its new order; the service clamps progress to it. */
+  async function saveDays(id: string, days: ScheduleDay[]): Promise<Plan> {
+    const isCurrent = session.guard()
+    const plan = await savePlan(PLAN_FAILURE.saveDays, () => plansService.replaceDays(id, days))
+    if (isCurrent() && todayShown) await fetchToday()
+    return plan
+  }
+
+  async function leave(id: string): Promise<void> {
+    const isCurrent = session.guard()
+    await explained(PLAN_FAILURE.leave, () => plansService.leave(id))
+    if (!isCurrent()) return
+    plans.value = plans.value.filter((plan) => plan.id !== id)
+    todaysReadings.value = todaysReadings.value.filter((reading) => reading.planId !== id)
+    invalidateCache()
+    if (activePlan.value?.id === id) activePlan.value = null
+  }
+
+  async function removeMember(id: string, userId: string): Promise<void> {
+    const isCurrent = session.guard()
+    await explained(PLAN_FAILURE.removeMember, () => plansService.removeMember(id, userId))
+    if (!isCurrent() || activePlan.value?.id !== id) return
+    await Promise.all([fetchPlan(id), fetchMembers(id)])
+  }
+
+  async function fetchMembers(id: string): Promise<void> {
+    const request = membersRequest.start()
+    membersError.value = null
+    try {
+      const list = await plansService.getMembers(id)
+      if (request.isCurrent()) members.value = list
+    } catch (cause) {
+      if (request.isCurrent())
+        membersError.value = actionFailure(cause, PLAN_FAILURE.members).message
+    }
+  }
+
+  async function fetchToday(): Promise<void> {
+    todayShown = true
+    const request = todayRequest.start()
+    todayError.value = null
+    try {
+      const list = await plansService.getToday(userTimeZone())
+      if (request.isCurrent()) todaysReadings.value = list
+    } catch (cause) {
+      if (request.isCurrent()) todayError.value = actionFailure(cause, PLAN_FAILURE.today).message
+    }
   }
 
   async function remove(id: string): Promise<void> {
@@ -204,7 +306,14 @@ export const usePlansStore = defineStore('plans', () => {
   function forget(): void {
     listRequest.cancel()
     planRequest.cancel()
+    membersRequest.cancel()
+    todayRequest.cancel()
     openedPlanId = null
+    members.value = []
+    membersError.value = null
+    todaysReadings.value = []
+    todayError.value = null
+    todayShown = false
     plans.value = []
     activePlan.value = null
     isLoading.value = false
@@ -221,6 +330,10 @@ export const usePlansStore = defineStore('plans', () => {
     isSaving,
     error,
     planError,
+    members,
+    membersError,
+    todaysReadings,
+    todayError,
     activePlans,
     draftPlans,
     fetchMyPlans,
@@ -229,6 +342,13 @@ export const usePlansStore = defineStore('plans', () => {
     create,
     join,
     recordProgress,
+    undoProgress,
+    update,
+    saveDays,
+    leave,
+    removeMember,
+    fetchMembers,
+    fetchToday,
     addDay,
     publish,
     archive,

@@ -98,6 +98,28 @@ export function savePlanLook(planId: string, look: unknown): void {
   writeStorageJson(PLAN_PRESENTATION_KEY, looks)
 }
 
+/** What a plan record may carry of its look: the owner's choice, stored with the plan. */
+export interface StoredPlanLook {
+  id: string
+  icon?: string | null
+  color?: string | null
+}
+
+/**
+ * The look the owner stored with the plan, so every member sees the same; where the plan
+ * carries none (or one this version does not know), this machine's choice stands in.
+ */
+export function planLookOf(plan: StoredPlanLook): PlanLook {
+  const local = getPlanLook(plan.id)
+  return {
+    emoji: isAllowedIcon(plan.icon) ? plan.icon : local.emoji,
+    colorId: isAllowedColour(plan.color) ? plan.color : local.colorId,
+  }
+}
+
+/** A look as the plan record stores it. */
+export const storedLook = (look: PlanLook) => ({ icon: look.emoji, color: look.colorId })
+
 export function planColour(colorId: string): PlanColour {
   return PLAN_COLOURS.find((colour) => colour.id === colorId) ?? DEFAULT_COLOUR
 }
