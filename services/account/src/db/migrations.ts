@@ -134,6 +134,8 @@ ALTER TABLE plans ADD COLUMN church_id TEXT;
 CREATE INDEX plans_church ON plans (church_id, status, is_public);
 
 ALTER TABLE plan_participants ADD COLUMN last_read_at TEXT;
+-- An owner's member list comes in the order people joined, without sorting thousands of rows.
+CREATE INDEX plan_participants_joined ON plan_participants (plan_id, joined_at);
 
 CREATE TABLE plan_progress_events (
   plan_id TEXT NOT NULL REFERENCES plans (id) ON DELETE CASCADE,
