@@ -21,4 +21,6 @@ $keyring node bench/presenter-display.bench.mjs
 if [[ -f bench/account-load.mjs ]]; then
   echo "== Local account service load"
   node bench/account-load.mjs
+  echo "== A church of 2,000 members on one reading plan"
+  node bench/plan-members.bench.mjs
 fi
