@@ -1,4 +1,6 @@
+import { hasChords, tidyLines, withoutChords } from './songChords'
 import {
+  ccliNumber,
   LANGUAGE_SONG_PREFIX,
   type SectionType,
   type Song,
@@ -10,11 +12,19 @@ import { splitLongSlides } from './slideFit'
 
 /** The rules of the operator's song list and song editor, apart from any screen. */
 
+/**
+ * The editor's fields. A section's `text` is edited in ChordPro form ("[G]Amazing [D]grace"):
+ * its chords where it has them, else its plain lyrics. Fields the editor does not show (the
+ * sung order, languages) ride along in `kept` so an edit never drops them.
+ */
 export interface SongForm {
   title: string
   author: string
   year: string
+  copyright: string
+  ccli: string
   sections: SongSection[]
+  kept?: Pick<Song, 'order' | 'language' | 'translationLanguage'> & { sectionCount: number }
 }
 
 const firstVerse = (): SongSection => ({ type: 'verse', label: 'Verse 1', text: '' })
@@ -23,16 +33,56 @@ export const emptySongForm = (): SongForm => ({
   title: '',
   author: '',
   year: '',
+  copyright: '',
+  ccli: '',
   sections: [firstVerse()],
 })
 
 export function songFormOf(song: Song): SongForm {
+  const { order, language, translationLanguage } = song
   return {
     title: song.title,
     author: song.author ?? '',
     year: song.year === undefined ? '' : String(song.year),
-    sections: song.sections.map((section) => ({ ...section })),
+    copyright: song.copyright ?? '',
+    ccli: song.ccli ?? '',
+    sections: song.sections.map(({ chords, ...section }) => ({
+      ...section,
+      text: chords ?? section.text,
+    })),
+    kept: { order, language, translationLanguage, sectionCount: song.sections.length },
   }
+}
+
+/** A section as the editor hands it in: plain lyrics in `text`, chords apart when it has any. */
+function sectionOfForm(section: SongSection): SongSection {
+  const edited = tidyLines(section.text)
+  const read: SongSection = {
+    type: section.type,
+    label: section.label.trim() || section.type,
+    text: tidyLines(withoutChords(edited)),
+  }
+  if (hasChords(edited)) read.chords = edited
+  if (section.translation) read.translation = section.translation
+  return read
+}
+
+/** The fields the form shows beside the lyrics, and those it carried unchanged. */
+function formDetails(form: SongForm, sectionCount: number): Partial<SongDraft> {
+  const details: Partial<SongDraft> = {}
+  const author = form.author.trim()
+  if (author !== '') details.author = author
+  const copyright = form.copyright.trim()
+  if (copyright !== '') details.copyright = copyright
+  const ccli = ccliNumber(form.ccli)
+  if (ccli !== undefined) details.ccli = ccli
+  if (!form.kept) return details
+  const { order, language, translationLanguage } = form.kept
+  if (language) details.language = language
+  if (translationLanguage) details.translationLanguage = translationLanguage
+  // The sung order names sections by place: it holds only while no section was added or taken.
+  if (order && sectionCount === form.kept.sectionCount) details.order = order
+  return details
 }
 
 function newSection(type: SectionType, label: string): SongSection {
@@ -74,13 +124,7 @@ export function readYear(text: string): number | null {
 export function readSongForm(form: SongForm): FormReading {
   const title = form.title.trim()
   if (title === '') return null
-  const sections = form.sections
-    .map((section) => ({
-      type: section.type,
-      label: section.label.trim() || section.type,
-      text: section.text.trim(),
-    }))
-    .filter((section) => section.text !== '')
+  const sections = form.sections.map(sectionOfForm).filter((section) => section.text !== '')
   if (sections.length === 0) {
     return {
       problem: {
@@ -89,7 +133,7 @@ export function readSongForm(form: SongForm): FormReading {
       },
     }
   }
-  const draft: SongDraft = { title, sections }
+  const draft: SongDraft = { title, sections, ...formDetails(form, sections.length) }
   const yearText = form.year.trim()
   if (yearText !== '') {
     const year = readYear(yearText)
@@ -100,8 +144,6 @@ export function readSongForm(form: SongForm): FormReading {
     }
     draft.year = year
   }
-  const author = form.author.trim()
-  if (author !== '') draft.author = author
   return { draft }
 }
 

@@ -101,6 +101,28 @@ describe('reading the song form', () => {
         },
       },
     ],
+    [
+      {
+        ccli: ' CCLI #70-12 ',
+        copyright: ' © 2020 ',
+        sections: [section('verse', 'Verse 1', ' [G]Be Thou my [D]vision \n O Lord ')],
+      },
+      {
+        draft: {
+          title: 'Be Thou My Vision',
+          ccli: '7012',
+          copyright: '© 2020',
+          sections: [
+            {
+              type: 'verse',
+              label: 'Verse 1',
+              text: 'Be Thou my vision\nO Lord',
+              chords: '[G]Be Thou my [D]vision\nO Lord',
+            },
+          ],
+        },
+      },
+    ],
   ])('%j reads as %j', (fields, reading) => {
     expect(readSongForm(form(fields))).toEqual(reading)
   })
@@ -111,9 +133,43 @@ describe('reading the song form', () => {
       title: 'Song',
       author: '',
       year: '',
+      copyright: '',
+      ccli: '',
       sections: song.sections,
+      kept: { sectionCount: 1 },
     })
     expect(songFormOf({ ...song, year: 1779, author: 'John Newton' }).year).toBe('1779')
+  })
+
+  const sung: Song = {
+    id: 'custom-2',
+    title: 'Sung',
+    order: [0, 1, 0],
+    language: 'ml',
+    translationLanguage: 'en',
+    sections: [
+      { type: 'verse', label: 'Verse 1', text: 'a b', chords: '[C]a [G]b', translation: 'x' },
+      { type: 'chorus', label: 'Chorus', text: 'c' },
+    ],
+  }
+
+  it('shows chords in the lyrics and reads back the same song', () => {
+    const edited = songFormOf(sung)
+    expect(edited.sections[0]?.text).toBe('[C]a [G]b')
+    expect(readSongForm(edited)).toEqual({ draft: { ...sung, id: undefined } })
+  })
+
+  it('drops the sung order once a section is taken away, keeping the rest', () => {
+    const edited = songFormOf(sung)
+    const reading = readSongForm({ ...edited, sections: edited.sections.slice(0, 1) })
+    expect(reading).toEqual({
+      draft: {
+        title: 'Sung',
+        language: 'ml',
+        translationLanguage: 'en',
+        sections: [sung.sections[0]],
+      },
+    })
   })
 })
 
