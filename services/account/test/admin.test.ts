@@ -120,6 +120,7 @@ describe('administration', () => {
       token: admin.accessToken,
       body: { isActive: false },
     });
+    await service.ok('POST', '/api/churches', { token: admin.accessToken, body: { name: 'Zion' } });
     const afterwards = await service.ok<Record<string, number>>('GET', '/api/admin/stats', {
       token: admin.accessToken,
     });
@@ -127,6 +128,7 @@ describe('administration', () => {
       ...before,
       totalUsers: (before.totalUsers ?? 0) + 1,
       totalNotes: (before.totalNotes ?? 0) + 1,
+      totalChurches: (before.totalChurches ?? 0) + 1,
     });
   });
 

@@ -48,7 +48,7 @@ async function platformStats(db: Database) {
       'SELECT COUNT(*) AS n FROM users',
       'SELECT COUNT(*) AS n FROM users WHERE is_active = 1',
       "SELECT COUNT(*) AS n FROM users WHERE role = 'Admin'",
-      'SELECT COUNT(DISTINCT church_id) AS n FROM users WHERE church_id IS NOT NULL',
+      'SELECT COUNT(*) AS n FROM churches',
       'SELECT COUNT(*) AS n FROM notes',
       'SELECT COUNT(*) AS n FROM plans',
       'SELECT COUNT(*) AS n FROM community_posts',
