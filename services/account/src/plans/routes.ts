@@ -4,7 +4,7 @@ import { badRequest, conflict, notFound } from '../http/errors.js';
 import { parseInput } from '../http/validation.js';
 import { signedInUser, type Sessions } from '../auth/sessions.js';
 import { PlanAccess } from './access.js';
-import { registerProgressRoutes } from './progressRoutes.js';
+import { registerParticipationRoutes } from './participationRoutes.js';
 import { maxDays, newDay, newPlan, planChanges, schedule } from './schemas.js';
 import { PlanStore, type PlanChanges, type PlanRow, type ScheduledDay } from './plans.js';
 
@@ -143,7 +143,7 @@ export function registerPlanRoutes(
       return reply.status(204).send();
     });
 
-    registerProgressRoutes(routes, db, access, clock);
+    registerParticipationRoutes(routes, db, access, clock);
     done();
   });
 }

@@ -30,7 +30,7 @@ async function todaysReading(plans: PlanStore, plan: PlanRow, today: string, cur
 }
 
 /** Taking part in plans: joining, leaving, progress and what is due today. */
-export function registerProgressRoutes(
+export function registerParticipationRoutes(
   routes: FastifyInstance,
   db: Database,
   access: PlanAccess,
