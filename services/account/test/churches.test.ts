@@ -154,6 +154,21 @@ describe('church directories', () => {
     });
   });
 
+  it('lets only one of two people who use a link at the same moment in', async () => {
+    now = new Date('2027-06-15T10:00:00Z');
+    const target = await church();
+    const link = await invite(admin, target);
+    const pair = [await service.register('Euodia'), await service.register('Syntyche')];
+    const replies = await Promise.all(
+      pair.map((session) => as(session).call('POST', '/api/churches/join', { token: link.token })),
+    );
+    assert.deepEqual(replies.map((reply) => reply.status).sort(), [200, 409]);
+    const churches = await Promise.all(
+      pair.map((session) => as(session).ok<{ church: Church | null }>('GET', '/api/churches/mine')),
+    );
+    assert.equal(churches.filter((mine) => mine.church?.id === target.id).length, 1);
+  });
+
   it('keeps people of another church where they are, and members of this one in place', async () => {
     now = new Date('2027-06-15T10:00:00Z');
     const target = await church('Grace Chapel');
