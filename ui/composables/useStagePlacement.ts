@@ -1,27 +1,9 @@
-import { onBeforeUnmount, onMounted, ref, type Ref } from 'vue'
+import { computed, type Ref } from 'vue'
 import { stagePlacement, type StagePlacement } from '@/utils/presenterLibrary'
+import { useBoxSize } from './useBoxSize'
 
 /** Where the 1920 × 1080 stage sits in `box`, scaled to fit and centred, as the box resizes. */
-export function useStagePlacement(box: Ref<HTMLElement | null>): Ref<StagePlacement> {
-  const placement = ref<StagePlacement>(stagePlacement(0, 0))
-  const place = () => {
-    if (box.value) placement.value = stagePlacement(box.value.clientWidth, box.value.clientHeight)
-  }
-
-  let frame = 0
-  const observer = new ResizeObserver(() => {
-    // Many size notices in one frame cost one placement.
-    cancelAnimationFrame(frame)
-    frame = requestAnimationFrame(place)
-  })
-
-  onMounted(() => {
-    place()
-    if (box.value) observer.observe(box.value)
-  })
-  onBeforeUnmount(() => {
-    observer.disconnect()
-    cancelAnimationFrame(frame)
-  })
-  return placement
+export function useStagePlacement(box: Ref<HTMLElement | null>): Readonly<Ref<StagePlacement>> {
+  const size = useBoxSize(box)
+  return computed(() => stagePlacement(size.value.width, size.value.height))
 }

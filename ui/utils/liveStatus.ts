@@ -135,3 +135,61 @@ export function buildLiveStatus(source: LiveStatusSource): LiveStatus {
     ...shown,
   }
 }
+
+/** The status while nothing is presented, before the operator's first word. */
+export const IDLE_STATUS: LiveStatus = buildLiveStatus({
+  slides: [],
+  currentIndex: 0,
+  isBlanked: false,
+  textHidden: false,
+  message: '',
+  service: null,
+})
+
+type Fields = Record<string, unknown>
+
+const isRecord = (value: unknown): value is Fields => typeof value === 'object' && value !== null
+const isCount = (value: unknown): value is number =>
+  typeof value === 'number' && Number.isInteger(value) && value >= 0
+const isText = (value: unknown): value is string => typeof value === 'string'
+const isTextOrNull = (value: unknown) => value === null || isText(value)
+const NEXT_KINDS = new Set(['slide', 'item', 'end'])
+
+const isItem = (value: unknown): value is LiveStatusItem =>
+  isRecord(value) && isCount(value.index) && isText(value.title) && isText(value.kind)
+
+const isRunningOrderItem = (value: unknown): value is LiveStatusItem =>
+  isItem(value) && isCount(value.slideCount)
+
+const isSlide = (value: unknown): value is LiveStatusSlide =>
+  isRecord(value) &&
+  isCount(value.index) &&
+  isCount(value.count) &&
+  isText(value.heading) &&
+  isText(value.text) &&
+  (value.chords === undefined || isText(value.chords))
+
+const isNext = (value: unknown): value is LiveStatusNext =>
+  isRecord(value) &&
+  NEXT_KINDS.has(value.kind as string) &&
+  isText(value.title) &&
+  isText(value.text)
+
+/** A live status that came over a channel or the network, or null when it is not one. */
+export function readLiveStatus(value: unknown): LiveStatus | null {
+  if (!isRecord(value)) return null
+  const { live, serviceName, startedAt, items, item, slide, next } = value
+  const valid =
+    typeof live === 'boolean' &&
+    isTextOrNull(serviceName) &&
+    isTextOrNull(startedAt) &&
+    Array.isArray(items) &&
+    items.every(isRunningOrderItem) &&
+    (item === null || isItem(item)) &&
+    (slide === null || isSlide(slide)) &&
+    (next === null || isNext(next)) &&
+    typeof value.blanked === 'boolean' &&
+    typeof value.textHidden === 'boolean' &&
+    isText(value.message)
+  return valid ? (value as unknown as LiveStatus) : null
+}

@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest'
-import { buildLiveStatus, type LiveStatusSource } from '@/utils/liveStatus'
+import {
+  buildLiveStatus,
+  IDLE_STATUS,
+  readLiveStatus,
+  type LiveStatusSource,
+} from '@/utils/liveStatus'
 import { expandService, passageSlides, storedItemSlides } from '@/utils/serviceOrder'
 import type { ServiceItem } from '@/utils/serviceRecords'
 import { verses } from '../../support/presenterSlides'
@@ -125,5 +130,30 @@ describe('the live status without a service', () => {
     expect(status.slide).toEqual({ index: 1, count: 3, heading: 'Genesis 1:2', text: 'Verse 2' })
     expect(status.next).toEqual({ kind: 'slide', title: 'Genesis 1:3', text: 'Verse 3' })
     expect(buildLiveStatus({ ...single, currentIndex: 2 }).next?.kind).toBe('end')
+  })
+})
+
+describe('reading a live status that came from elsewhere', () => {
+  const good = buildLiveStatus(inService(5, { message: 'Two minutes' }))
+
+  it.each([
+    ['a service’s status', good],
+    ['the idle status', IDLE_STATUS],
+    ['a slide with chords', { ...good, slide: { ...good.slide!, chords: '[G]Morning' } }],
+  ])('takes %s', (_, status) => {
+    expect(readLiveStatus(JSON.parse(JSON.stringify(status)))).toEqual(status)
+  })
+
+  it.each([
+    ['nothing', null],
+    ['items that are not a list', { ...good, items: 'none' }],
+    ['an item without a slide count', { ...good, items: [{ index: 0, title: 'A', kind: 'song' }] }],
+    ['a negative slide index', { ...good, slide: { ...good.slide!, index: -1 } }],
+    ['chords that are not text', { ...good, slide: { ...good.slide!, chords: 3 } }],
+    ['an unknown kind of next', { ...good, next: { kind: 'later', title: '', text: '' } }],
+    ['a message that is not text', { ...good, message: null }],
+    ['a blank flag that is not true or false', { ...good, blanked: 'yes' }],
+  ])('refuses %s', (_, value) => {
+    expect(readLiveStatus(value)).toBeNull()
   })
 })
