@@ -19,6 +19,17 @@ export default defineConfigWithVueTs(
     },
   },
   {
+    // The phone page runs in any browser on the network: no bridge, no app stores or services.
+    name: 'kovalin/remote-page',
+    files: ['remote/**/*.{ts,vue}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        { patterns: ['@/shell', '@/shell/*', '@/stores/*', '@/services/*', '@/env'] },
+      ],
+    },
+  },
+  {
     name: 'kovalin/node-scripts',
     files: ['**/*.mjs'],
     extends: [vueTsConfigs.disableTypeChecked],
