@@ -14,9 +14,14 @@ export interface ScriptureSlide {
 export interface SongSlide {
   source: 'song'
   verseRef: string
+  /** The lyrics the audience sees: plain, never with chords. */
   text: string
   songTitle: string
   sectionLabel: string
+  /** The same lines with chords in ChordPro form, for the stage display only. */
+  chords?: string
+  /** The lines in the song's second language, shown smaller under `text`. */
+  secondText?: string
 }
 
 export type PresenterSlide = ScriptureSlide | SongSlide | NotationSlide

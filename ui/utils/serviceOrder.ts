@@ -6,6 +6,8 @@ import {
   type ScriptureSlide,
   type SongSlide,
 } from './presenterSlides'
+import { sectionSlides } from './songSlides'
+import type { SongSection } from './songRecords'
 import {
   newServiceId,
   tidyTitle,
@@ -66,19 +68,35 @@ export function passageSlides(
   )
 }
 
+/** The second-language text of a section of the item, or undefined for none. */
+function secondTextOf(content: SongContent, index: number): string | undefined {
+  const { second } = content
+  if (!second) return undefined
+  const text = second.source === 'own' ? content.sections[index]!.translation : second.texts[index]
+  return text || undefined
+}
+
 /** One slide per entry of the song's order; a label that names no section is passed over. */
 export function songOrderSlides(content: SongContent): SongSlide[] {
   return content.order.flatMap((label) => {
-    const section = content.sections.find((candidate) => candidate.label === label)
-    if (!section) return []
-    const slide: SongSlide = {
-      source: 'song',
-      verseRef: '',
-      text: section.text,
-      songTitle: content.title,
-      sectionLabel: section.label,
-    }
-    return [slide]
+    const index = content.sections.findIndex((candidate) => candidate.label === label)
+    if (index < 0) return []
+    const base = { verseRef: '', songTitle: content.title }
+    return sectionSlides(content.sections[index]!, base, secondTextOf(content, index))
+  })
+}
+
+/**
+ * A linked song's texts paired with the item's sections: the section of the same label, else
+ * the one in the same place; '' where the linked song has none.
+ */
+export function pairedTexts(
+  sections: readonly SongSection[],
+  linked: readonly SongSection[],
+): string[] {
+  return sections.map((section, index) => {
+    const byLabel = linked.find((other) => other.label === section.label)
+    return (byLabel ?? linked[index])?.text ?? ''
   })
 }
 

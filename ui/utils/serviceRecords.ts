@@ -23,7 +23,17 @@ export interface SongContent {
   sections: SongSection[]
   /** Section labels in the order they are sung; a label may repeat. */
   order: string[]
+  /** The language shown under the lyrics, smaller; none when absent. */
+  second?: SecondLanguage
 }
+
+/**
+ * A song's second language on its slides: the song's own translations (`translation` of each
+ * section), or a parallel song the operator linked, its texts copied per section so the item
+ * presents even after that song is gone. An empty text leaves that section in one language.
+ */
+export type SecondLanguage =
+  { source: 'own' } | { source: 'song'; songId: string; title: string; texts: string[] }
 
 export interface DeckContent {
   deckId: string
@@ -122,12 +132,25 @@ function readSong(raw: StoredRecord): SongContent | null {
   const order = Array.isArray(raw.order)
     ? raw.order.filter((label): label is string => typeof label === 'string' && labels.has(label))
     : []
-  return {
+  const song: SongContent = {
     songId,
     title: text(raw.title)?.trim() || 'Untitled song',
     sections,
     order: order.length > 0 ? order : sections.map((section) => section.label),
   }
+  const second = readSecondLanguage(raw.second, sections.length)
+  if (second) song.second = second
+  return song
+}
+
+function readSecondLanguage(value: unknown, sectionCount: number): SecondLanguage | null {
+  if (!isRecord(value)) return null
+  if (value.source === 'own') return { source: 'own' }
+  const songId = text(value.songId)
+  const texts = Array.isArray(value.texts) ? value.texts : []
+  if (value.source !== 'song' || !songId || texts.length !== sectionCount) return null
+  if (!texts.every((entry) => typeof entry === 'string')) return null
+  return { source: 'song', songId, title: text(value.title) || songId, texts }
 }
 
 function readDeck(raw: StoredRecord): DeckContent | null {

@@ -54,3 +54,26 @@ export function chordsMatching(text: string, chordText: unknown): string | undef
   const tidy = tidyLines(chordText)
   return tidyLines(withoutChords(tidy)) === text ? tidy : undefined
 }
+
+/**
+ * The chords of each piece of a section cut into several slides. A piece made of whole lines
+ * gets those lines' chords; a piece cut inside a line gets none rather than misplaced ones.
+ */
+export function chordsOfPieces(
+  chordText: string,
+  pieces: readonly string[],
+): (string | undefined)[] {
+  const chordLines = chordText.split('\n')
+  let next = 0
+  return pieces.map((piece) => {
+    const lines = piece.split('\n')
+    const found = chordLines.slice(next, next + lines.length)
+    const matches =
+      found.length === lines.length &&
+      found.every((line, index) => tidyLines(withoutChords(line)) === lines[index]!.trim())
+    if (!matches) return undefined
+    next += lines.length
+    const text = found.join('\n')
+    return hasChords(text) ? text : undefined
+  })
+}

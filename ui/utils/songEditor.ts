@@ -8,7 +8,7 @@ import {
   type SongSection,
 } from './songRecords'
 import type { SongSlide } from './presenterSlides'
-import { splitLongSlides } from './slideFit'
+import { sectionSlides } from './songSlides'
 
 /** The rules of the operator's song list and song editor, apart from any screen. */
 
@@ -147,17 +147,14 @@ export function readSongForm(form: SongForm): FormReading {
   return { draft }
 }
 
-/** One slide per section, in order, and more for a section too long for one. */
+/** The song's slides in sung order, and more for a section too long for one. */
 export function songSlides(song: Song): SongSlide[] {
-  return splitLongSlides(
-    song.sections.map((section, index) => ({
-      source: 'song',
-      verseRef: `song.${song.id}.${index}`,
-      text: section.text,
-      songTitle: song.title,
-      sectionLabel: section.label,
-    })),
-  )
+  const order = song.order ?? song.sections.map((_, index) => index)
+  return order.flatMap((index) => {
+    const section = song.sections[index]
+    if (!section) return []
+    return sectionSlides(section, { verseRef: `song.${song.id}.${index}`, songTitle: song.title })
+  })
 }
 
 export const isLanguageSong = (song: Song): boolean => song.id.startsWith(LANGUAGE_SONG_PREFIX)
