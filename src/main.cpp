@@ -16,6 +16,7 @@
 #include "app/config.hpp"
 #include "app/context.hpp"
 #include "app/invite_link.hpp"
+#include "app/remote_startup.hpp"
 #include "app/runtime_settings.hpp"
 #include "app/stack_thread.hpp"
 #include "app/startup.hpp"
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
     if (instance)
         instance->on_link(
             [&desktop](const std::string& text) { app::open_handed_over_link(desktop, text, std::cerr); });
-    desktop.run([&desktop, &state, &link] {
+    desktop.run([&desktop, &state, &link, &context] {
         if (auto created = desktop.create_window(app::main_window_options(link)); !created) {
             std::cerr << app::setup_failure_message(created.error()) << '\n';
             std::exit(EXIT_FAILURE);
@@ -187,9 +188,11 @@ int main(int argc, char** argv) {
             std::cerr << app::setup_failure_message(hook.error()) << '\n';
             std::exit(EXIT_FAILURE);
         }
+        app::start_remote_control(state, desktop, context->assets, environment, std::cerr);
     });
     if (!desktop.restart_requested() || !process_image) return 0;
     // Windows are closed; the database and the web views go before the new image starts.
+    state.remote.reset();
     state.database.reset();
     shell->reset();
     instance.reset();  // the new image takes over the identity

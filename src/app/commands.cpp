@@ -10,6 +10,7 @@
 #include "commands/media_commands.hpp"
 #include "commands/note_commands.hpp"
 #include "commands/presenter_commands.hpp"
+#include "commands/remote_commands.hpp"
 #include "commands/secret_commands.hpp"
 #include "commands/service_commands.hpp"
 #include "commands/update_commands.hpp"
@@ -26,6 +27,7 @@ commands::CommandTable build_command_table() {
     commands::register_secret_commands(table);
     commands::register_window_commands(table);
     commands::register_presenter_commands(table, main_window_label);
+    commands::register_remote_commands(table, main_window_label);
     commands::register_service_commands(table);
     commands::register_update_commands(table, read_update_settings([](const char* name) { return std::getenv(name); }));
     return table;
@@ -34,7 +36,7 @@ commands::CommandTable build_command_table() {
 shell::CommandHandler make_command_handler(const commands::CommandTable& table, AppState& state) {
     return [&table, &state](const shell::CommandCall& call, shell::CommandReply reply) {
         const commands::CommandContext context{call.shell, call.window_label, state.database.get(),
-                                               state.secrets.get()};
+                                               state.secrets.get(), state.remote.get()};
         table.dispatch(call.name, call.args, context, std::move(reply));
     };
 }

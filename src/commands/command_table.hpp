@@ -18,6 +18,9 @@ class DatabaseHandle;
 namespace kovalin::secrets {
 class SecretStore;
 }
+namespace kovalin::remote {
+class RemoteControl;
+}
 
 namespace kovalin::commands {
 
@@ -29,6 +32,7 @@ struct CommandContext {
     std::string_view window_label;
     db::DatabaseHandle* database = nullptr;  // null until the start-up hook registers it
     secrets::SecretStore* secrets = nullptr;
+    remote::RemoteControl* remote = nullptr;  // null until the start-up hook has made it
 };
 
 using Command = std::function<CommandResult(const Json& args, const CommandContext& context)>;

@@ -31,8 +31,27 @@ CREATE TABLE service_items (
 );
 )sql";
 
+// Remote control: its one setting row, and the paired devices and API keys, kept by the SHA-256 of
+// their secrets only.
+constexpr const char* remote_control_tables = R"sql(
+CREATE TABLE remote_settings (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    enabled INTEGER NOT NULL CHECK (enabled IN (0, 1)),
+    port INTEGER NOT NULL CHECK (port BETWEEN 1 AND 65535)
+);
+CREATE TABLE remote_credentials (
+    id TEXT PRIMARY KEY NOT NULL,
+    kind TEXT NOT NULL CHECK (kind IN ('device', 'api_key')),
+    name TEXT NOT NULL CHECK (trim(name) <> ''),
+    secret_hash TEXT NOT NULL UNIQUE,
+    created_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+    last_used_at TEXT
+);
+)sql";
+
 constexpr std::array migrations{
     Migration{1, services_tables},
+    Migration{3, remote_control_tables},
 };
 
 std::expected<void, std::string> apply_one(Connection& connection, const Migration& migration) {

@@ -34,7 +34,7 @@ TEST_F(Migrations, FileFromBeforeMigrationsGetsTheServiceTablesAndKeepsItsRows) 
     auto opened = db::open_local_database(file);
 
     ASSERT_TRUE(opened) << opened.error();
-    EXPECT_EQ(db::schema_version(*opened).value(), static_cast<int>(db::local_migrations().size()));
+    EXPECT_EQ(db::schema_version(*opened).value(), db::local_migrations().back().version);
     EXPECT_EQ(text_of(*opened, "SELECT content FROM local_notes WHERE id = 'kept'"), "still here");
     EXPECT_EQ(text_of(*opened,
                       "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_schema WHERE name "
@@ -53,7 +53,7 @@ TEST_F(Migrations, OpeningAgainChangesNothing) {
     auto again = db::open_local_database(file);
 
     ASSERT_TRUE(again) << again.error();
-    EXPECT_EQ(db::schema_version(*again).value(), static_cast<int>(db::local_migrations().size()));
+    EXPECT_EQ(db::schema_version(*again).value(), db::local_migrations().back().version);
     EXPECT_EQ(text_of(*again, "SELECT name || '/' || (SELECT COUNT(*) FROM service_items) FROM services"), "Sunday/1");
 }
 

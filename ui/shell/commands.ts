@@ -1,4 +1,5 @@
 import type { Channel } from './channel'
+import type { LiveStatus } from '@/utils/liveStatus'
 
 /** A verse as the native Bible commands answer it. */
 export interface NativeVerse {
@@ -111,6 +112,42 @@ export interface StoredMedia {
   address: string
 }
 
+/** The local network server for phones and show-control software, as the host runs it. */
+export interface RemoteControlState {
+  enabled: boolean
+  port: number
+  /** Where phones on the network reach it, e.g. "http://192.168.1.20:51837/". */
+  addresses: string[]
+  /** Six digits; a new one replaces it at `codeExpiresAt` (UTC ISO 8601). */
+  pairingCode: string
+  codeExpiresAt: string
+  listening: boolean
+  /** Why the server is not listening although it is on (a port in use), or null. */
+  error: string | null
+}
+
+/** Times are UTC ISO 8601. */
+export interface RemoteDevice {
+  id: string
+  name: string
+  pairedAt: string
+  lastSeenAt: string
+}
+
+export interface RemoteApiKey {
+  id: string
+  name: string
+  createdAt: string
+  lastUsedAt: string | null
+}
+
+/** How the page answers a remote action it was handed with `kovalin:remote-command`. */
+export interface RemoteCommandAnswer {
+  requestId: string
+  ok: boolean
+  error?: string
+}
+
 /**
  * Every native command with its argument record and its result.
  * `invoke` is typed from this map, so a misspelt command or key fails to compile.
@@ -182,6 +219,22 @@ export interface NativeCommands {
   duplicate_service: { args: { id: string; newId: string; name: string }; result: StoredService }
   /** Asks where to save; answers the path chosen, or null when the user cancelled. */
   export_service_file: { args: { fileName: string; content: string }; result: string | null }
+  get_remote_control: { args: NoArgs; result: RemoteControlState }
+  /** Starts or stops the server; a port in use is reported in the state's `error`. */
+  set_remote_control: { args: { enabled: boolean; port: number }; result: unknown }
+  list_remote_devices: { args: NoArgs; result: RemoteDevice[] }
+  forget_remote_device: { args: { id: string }; result: null }
+  forget_all_remote_devices: { args: NoArgs; result: null }
+  /** The key is in this answer only; the host keeps its hash. */
+  create_remote_api_key: {
+    args: { name: string }
+    result: { id: string; name: string; key: string }
+  }
+  list_remote_api_keys: { args: NoArgs; result: RemoteApiKey[] }
+  revoke_remote_api_key: { args: { id: string }; result: null }
+  /** The live status the host hands to phones, stage pages and the control API. */
+  publish_remote_status: { args: { status: LiveStatus }; result: null }
+  answer_remote_command: { args: RemoteCommandAnswer; result: null }
 }
 
 export type CommandName = keyof NativeCommands
