@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest
   libsword-dev sword-text-kjv sword-text-web
   xvfb xauth webkit2gtk-driver dbus dbus-x11 gnome-keyring
+  python3-dbus python3-gi
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox x11-utils xdotool wmctrl
   chromium fonts-dejavu-core
   minisign curl openssl

@@ -16,6 +16,7 @@
 #include "app/config.hpp"
 #include "app/context.hpp"
 #include "app/invite_link.hpp"
+#include "app/notification_clicks.hpp"
 #include "app/remote_startup.hpp"
 #include "app/runtime_settings.hpp"
 #include "app/stack_thread.hpp"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
         .document_start_script = context->settings_script + app::rollback_notice_script(rollback_note),
         .icon_resource = icon_resource,
         .on_first_load = [&health] { health.report_healthy(); },
+        .application = instance ? instance->application() : nullptr,
     };
     auto shell = kovalin::shell::gtk::GtkShell::create(std::move(options));
     if (!shell) {
@@ -173,6 +175,8 @@ int main(int argc, char** argv) {
     (*shell)->set_command_handler(app::make_command_handler(context->commands, state));
     (*shell)->set_window_event_handler(kovalin::commands::presenter_window_rules(**shell, app::main_window_label));
     (*shell)->set_window_permissions(app::window_permissions());
+    (*shell)->set_notification_click_handler(
+        [&desktop = **shell](const std::string& id) { app::open_clicked_notification(desktop, id, std::cerr); });
 
     auto& desktop = **shell;
     if (instance)

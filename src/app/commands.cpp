@@ -9,6 +9,7 @@
 #include "commands/bible_commands.hpp"
 #include "commands/media_commands.hpp"
 #include "commands/note_commands.hpp"
+#include "commands/notification_commands.hpp"
 #include "commands/presenter_commands.hpp"
 #include "commands/remote_commands.hpp"
 #include "commands/secret_commands.hpp"
@@ -26,6 +27,7 @@ commands::CommandTable build_command_table() {
     commands::register_backup_commands(table, std::string(version));
     commands::register_secret_commands(table);
     commands::register_window_commands(table);
+    commands::register_notification_commands(table);
     commands::register_presenter_commands(table, main_window_label);
     commands::register_remote_commands(table, main_window_label);
     commands::register_service_commands(table);

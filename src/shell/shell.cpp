@@ -11,6 +11,9 @@ namespace kovalin::shell {
 
 namespace {
 
+// Notification ids name a plan or a similar record; anything longer is not one of ours.
+constexpr std::size_t max_notification_id_length = 200;
+
 // A value as a script literal; invalid UTF-8 becomes U+FFFD instead of throwing.
 std::string script_literal(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -129,6 +132,18 @@ std::expected<void, std::string> Shell::choose_file(std::string_view label, cons
     if (auto exists = require_window(label); !exists) return exists;
     do_choose_file(label, choice, std::move(done));
     return {};
+}
+
+std::expected<void, std::string> Shell::show_notification(const Notification& notification) {
+    if (notification.id.empty() || notification.id.size() > max_notification_id_length)
+        return std::unexpected("A notification needs an id of 1 to " + std::to_string(max_notification_id_length) +
+                               " characters");
+    if (notification.title.empty()) return std::unexpected("A notification needs a title");
+    return do_show_notification(notification);
+}
+
+void Shell::notify_notification_clicked(const std::string& id) const {
+    if (notification_clicked_) notification_clicked_(id);
 }
 
 std::optional<Monitor> Shell::primary_monitor() const {

@@ -64,6 +64,15 @@ struct FileChoice {
 // Runs once on the loop thread with the chosen path, or nothing when the user cancelled.
 using FileChosen = std::function<void(std::optional<std::filesystem::path>)>;
 
+// A desktop notification. A later one with the same id replaces it; a click on it reports the id.
+struct Notification {
+    std::string id;
+    std::string title;
+    std::string body;
+};
+// Runs on the loop thread with the id of the notification the user clicked.
+using NotificationClickHandler = std::function<void(const std::string& id)>;
+
 class Shell {
 public:
     explicit Shell(AppOrigins origins = {}) : origins_(std::move(origins)) {}
@@ -107,6 +116,15 @@ public:
     // Asks the user for a file in a dialog over the window labelled `label`.
     [[nodiscard]] std::expected<void, std::string> choose_file(std::string_view label, const FileChoice& choice,
                                                                FileChosen done);
+
+    // Shows `notification` on the desktop; fails with a text when it is not valid or the desktop
+    // cannot show notifications.
+    [[nodiscard]] std::expected<void, std::string> show_notification(const Notification& notification);
+    void set_notification_click_handler(NotificationClickHandler handler) {
+        notification_clicked_ = std::move(handler);
+    }
+    // Backends report a click on one of the notifications here.
+    void notify_notification_clicked(const std::string& id) const;
 
     [[nodiscard]] std::vector<Monitor> monitors() const { return do_monitors(); }
     [[nodiscard]] std::optional<Monitor> primary_monitor() const;
@@ -154,6 +172,7 @@ protected:
     virtual std::expected<void, std::string> do_start_dragging(std::string_view label) = 0;
     virtual void do_choose_file(std::string_view label, const FileChoice& choice, FileChosen done) = 0;
     [[nodiscard]] virtual std::vector<Monitor> do_monitors() const = 0;
+    virtual std::expected<void, std::string> do_show_notification(const Notification& notification) = 0;
     // Runs a script in the page of one window, then `on_done` (when set) once the page has run it;
     // does nothing when the window is gone.
     virtual void do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) = 0;
@@ -170,6 +189,7 @@ private:
     AppOrigins origins_;
     CommandHandler command_handler_;
     WindowEventHandler window_event_handler_;
+    NotificationClickHandler notification_clicked_;
     WindowPermissions permissions_;
     std::set<std::string, std::less<>> resize_watchers_;
     std::map<std::string, Json, std::less<>> placements_;

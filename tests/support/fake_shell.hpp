@@ -50,6 +50,9 @@ public:
     // What the next file chooser answers (nothing: the user cancels), and what each one asked.
     std::optional<std::filesystem::path> next_file_choice;
     std::vector<shell::FileChoice> file_choices;
+    // Every notification shown, in order; the next one fails with this text when it is set.
+    std::vector<shell::Notification> notifications;
+    std::optional<std::string> notification_failure;
     std::mutex posted_mutex;
     std::condition_variable posted_signal;
     std::deque<std::function<void()>> posted;
@@ -93,6 +96,11 @@ protected:
         return {};
     }
     [[nodiscard]] std::vector<shell::Monitor> do_monitors() const override { return scripted_monitors; }
+    std::expected<void, std::string> do_show_notification(const shell::Notification& notification) override {
+        if (notification_failure) return std::unexpected(*notification_failure);
+        notifications.push_back(notification);
+        return {};
+    }
     // Records the script; the page "runs" it at once.
     void do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) override;
     [[nodiscard]] std::vector<std::string> do_window_labels() const override;

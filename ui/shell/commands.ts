@@ -177,6 +177,8 @@ export interface NativeCommands {
     result: UpdateInstallResult
   }
   start_window_drag: { args: NoArgs; result: null }
+  /** A desktop notification; a click on it reaches the main window as "kovalin:notification-clicked". */
+  show_notification: { args: { id: string; title: string; body: string }; result: null }
   get_display_monitors: { args: NoArgs; result: MonitorRecord[] }
   /** Only "/#/presenter-display" is accepted; `monitorIndex` out of range means the first monitor. */
   open_presenter_window: { args: { url: string; monitorIndex?: number | null }; result: null }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "shell/app_data_dir.hpp"
+#include "shell/gtk/desktop_notifications.hpp"
 #include "shell/gtk/native_window.hpp"
 #include "shell/gtk/web_context.hpp"
 
@@ -71,6 +72,9 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::create(GtkShellO
     const auto data_dir = shell->app_data_dir();
     shell->web_context_ = std::make_unique<WebContext>(
         data_dir ? std::optional<std::filesystem::path>(*data_dir) : std::nullopt, shell->assets_);
+    if (GApplication* application = shell->options_.application)
+        shell->notifications_ = std::make_unique<DesktopNotifications>(
+            application, [raw = shell.get()](const std::string& id) { raw->notify_notification_clicked(id); });
     GdkDisplay* display = gdk_display_get_default();
     g_signal_connect(display, "monitor-added", G_CALLBACK(+[](GdkDisplay*, GdkMonitor*, gpointer data) {
                          static_cast<GtkShell*>(data)->on_monitors_changed(nullptr);
@@ -220,6 +224,11 @@ void GtkShell::do_choose_file(std::string_view label, const FileChoice& choice, 
 }
 
 std::vector<Monitor> GtkShell::do_monitors() const { return list_monitors(); }
+
+std::expected<void, std::string> GtkShell::do_show_notification(const Notification& notification) {
+    if (!notifications_) return std::unexpected("Desktop notifications are not available: Kovalin has no session bus");
+    return notifications_->show(notification);
+}
 
 void GtkShell::do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) {
     if (NativeWindow* window = find(label)) run_script(window->page.view, script, std::move(on_done));

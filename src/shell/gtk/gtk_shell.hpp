@@ -16,10 +16,12 @@
 #include "shell/shell.hpp"
 
 using GdkMonitor = struct _GdkMonitor;
+using GApplication = struct _GApplication;
 
 namespace kovalin::shell::gtk {
 
 class WebContext;
+class DesktopNotifications;
 struct NativeWindow;
 
 // Start-up benchmarks: how far the first window gets before the process quits by itself.
@@ -41,6 +43,9 @@ struct GtkShellOptions {
     std::string document_start_script;      // runs in every page before its own scripts (runtime settings)
     std::string icon_resource;              // GResource path of the app icon (PNG); windows show it
     std::function<void()> on_first_load{};  // once, when the first window's page has loaded
+    // The registered application that sends desktop notifications (not owned; outlives the shell);
+    // null: showing a notification fails with a text.
+    GApplication* application = nullptr;
 };
 
 class GtkShell final : public Shell {
@@ -70,6 +75,7 @@ protected:
     std::expected<void, std::string> do_start_dragging(std::string_view label) override;
     void do_choose_file(std::string_view label, const FileChoice& choice, FileChosen done) override;
     [[nodiscard]] std::vector<Monitor> do_monitors() const override;
+    std::expected<void, std::string> do_show_notification(const Notification& notification) override;
     void do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) override;
     [[nodiscard]] std::vector<std::string> do_window_labels() const override;
 
@@ -85,6 +91,7 @@ private:
     GtkShellOptions options_;
     AssetTable assets_;
     std::unique_ptr<WebContext> web_context_;
+    std::unique_ptr<DesktopNotifications> notifications_;
     std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows_;
 };
 

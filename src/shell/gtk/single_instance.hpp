@@ -31,6 +31,8 @@ public:
     [[nodiscard]] std::expected<void, std::string> hand_over(const std::string& link) const;
     // The first instance: where handed-over links go from now on.
     void on_link(LinkHandler handler) { handler_ = std::move(handler); }
+    // The registered application, for what else belongs to it (desktop notifications); owned here.
+    [[nodiscard]] GApplication* application() const { return application_.get(); }
 
 private:
     explicit SingleInstance(GApplication* application) : application_(application) {}

@@ -45,6 +45,7 @@ const declaredCommands: Record<CommandName, true> = {
   save_local_note: true,
   save_service: true,
   search_verses: true,
+  show_notification: true,
   set_fullscreen: true,
   set_remote_control: true,
   start_window_drag: true,
