@@ -105,15 +105,6 @@ export async function buildApp(
   registerUserRoutes(app, users, sessions);
   registerAdminRoutes(app, db, sessions);
   registerNoteRoutes(app, db, sessions);
-  const clock = options.clock ?? (() => new Date());
-  registerPlanRoutes(app, db, sessions, clock);
-  registerChurchRoutes(app, db, sessions, clock);
-  registerCommunityRoutes(app, db, sessions);
-  registerBibleRoutes(app, verses);
-  if (config.songPackDir !== undefined) {
-    registerSongPackRoutes(app, config.songPackRepository, readSongPackFolder(config.songPackDir));
-  }
-
   const logHubFault = (error: unknown) => {
     app.log.error({ err: error }, 'hub fault');
   };
@@ -122,6 +113,20 @@ export async function buildApp(
       ? undefined
       : await PostgresRelay.start(config.databaseUrl, db, logHubFault);
   const hub = new CollaborationHub(db, sessions, logHubFault, relay);
+  const clock = options.clock ?? (() => new Date());
+  registerPlanRoutes(app, db, sessions, {
+    clock,
+    membershipEnded: (planId, userId) => {
+      hub.departed(planId, userId);
+    },
+  });
+  registerChurchRoutes(app, db, sessions, clock);
+  registerCommunityRoutes(app, db, sessions);
+  registerBibleRoutes(app, verses);
+  if (config.songPackDir !== undefined) {
+    registerSongPackRoutes(app, config.songPackRepository, readSongPackFolder(config.songPackDir));
+  }
+
   app.post(`${hubPath}/negotiate`, { preHandler: sessions.requireUser }, (request) =>
     hub.negotiate(request.currentUser?.id ?? ''),
   );

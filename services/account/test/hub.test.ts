@@ -134,6 +134,40 @@ describe('collaboration hub', () => {
     assert.equal(stranger.state, HubConnectionState.Connected);
   });
 
+  const departures: [string, (planPath: string, leaver: Session) => Promise<unknown>][] = [
+    [
+      'leaves the plan',
+      (planPath, leaver) => service.ok('POST', `${planPath}/leave`, { token: leaver.accessToken }),
+    ],
+    [
+      'is removed by the owner',
+      (planPath, leaver) =>
+        service.ok('DELETE', `${planPath}/members/${leaver.user.id}`, {
+          token: owner.accessToken,
+        }),
+    ],
+  ];
+  for (const [label, depart] of departures) {
+    it(`stops carrying a plan's messages to someone who ${label}`, async () => {
+      const leaver = await service.register('Tychicus');
+      const planPath = `/api/plans/${planId}`;
+      await service.ok('POST', `${planPath}/join`, { token: leaver.accessToken });
+      const presenter = await connect(owner);
+      const departing = await connect(leaver);
+      await departing.invoke('JoinPlan', planId);
+      await presenter.invoke('JoinPlan', planId);
+
+      const left = nextEvent(presenter, 'UserLeft');
+      await depart(planPath, leaver);
+      assert.equal((await left).userId, leaver.user.id);
+      await assert.rejects(
+        departing.invoke('BroadcastProgress', planId, { currentDay: 1 }),
+        /Join the plan before sending to it\./,
+      );
+      await assert.rejects(departing.invoke('JoinPlan', planId), /Only members/);
+    });
+  }
+
   it('refuses connections without a valid access token', async () => {
     await assert.rejects(connect(null));
     await assert.rejects(connect({ ...owner, accessToken: 'forged' }));

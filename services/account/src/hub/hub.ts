@@ -92,9 +92,24 @@ export class CollaborationHub {
       this.relayed({ kind: 'revoked', userId });
     });
     relay?.onMessage((message) => {
-      if (message.kind === 'group') this.deliver(message.planId, message.text);
-      else this.dropUser(message.userId);
+      switch (message.kind) {
+        case 'group':
+          this.deliver(message.planId, message.text);
+          break;
+        case 'revoked':
+          this.dropUser(message.userId);
+          break;
+        case 'departed':
+          this.dropFromPlan(message.planId, message.userId);
+          break;
+      }
     });
+  }
+
+  /** Someone left a plan or was removed from it: their connections stop hearing its group. */
+  departed(planId: string, userId: string): void {
+    this.dropFromPlan(planId, userId);
+    this.relayed({ kind: 'departed', planId, userId });
   }
 
   /** Answer of POST {hub}/negotiate: WebSockets only, with a token that the socket must present. */
@@ -265,6 +280,12 @@ export class CollaborationHub {
       } else if (connection.isReady) {
         connection.send(protocol.ping);
       }
+    }
+  }
+
+  private dropFromPlan(planId: string, userId: string): void {
+    for (const connection of [...(this.groups.get(planId) ?? [])]) {
+      if (connection.user.id === userId) this.leave(connection, planId);
     }
   }
 

@@ -29,12 +29,19 @@ async function todaysReading(plans: PlanStore, plan: PlanRow, today: string, cur
   };
 }
 
+export interface ParticipationOptions {
+  /** What "now" is for today's readings. */
+  clock: () => Date;
+  /** Told when someone stops being a member, so live plan messages stop reaching them. */
+  membershipEnded: (planId: string, userId: string) => void;
+}
+
 /** Taking part in plans: joining, leaving, progress and what is due today. */
 export function registerParticipationRoutes(
   routes: FastifyInstance,
   db: Database,
   access: PlanAccess,
-  clock: () => Date,
+  { clock, membershipEnded }: ParticipationOptions,
 ): void {
   const plans = new PlanStore(db);
 
@@ -93,6 +100,7 @@ export function registerParticipationRoutes(
     if (!(await plans.removeParticipant(plan.id, userId))) {
       throw conflict('You are not a member of this plan.');
     }
+    membershipEnded(plan.id, userId);
     return reply.status(204).send();
   });
 
@@ -107,6 +115,7 @@ export function registerParticipationRoutes(
     if (userId === plan.created_by || !(await plans.removeParticipant(plan.id, userId))) {
       throw notFound('That person is not a member of this plan.');
     }
+    membershipEnded(plan.id, userId);
     return reply.status(204).send();
   });
 }

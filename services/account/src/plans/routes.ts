@@ -4,7 +4,7 @@ import { badRequest, conflict, notFound } from '../http/errors.js';
 import { parseInput } from '../http/validation.js';
 import { signedInUser, type Sessions } from '../auth/sessions.js';
 import { PlanAccess } from './access.js';
-import { registerParticipationRoutes } from './participationRoutes.js';
+import { registerParticipationRoutes, type ParticipationOptions } from './participationRoutes.js';
 import { maxDays, newDay, newPlan, planChanges, schedule } from './schemas.js';
 import { PlanStore, type PlanChanges, type PlanRow, type ScheduledDay } from './plans.js';
 
@@ -42,7 +42,7 @@ export function registerPlanRoutes(
   app: FastifyInstance,
   db: Database,
   sessions: Sessions,
-  clock: () => Date,
+  participation: ParticipationOptions,
 ): void {
   const plans = new PlanStore(db);
   const access = new PlanAccess(plans);
@@ -143,7 +143,7 @@ export function registerPlanRoutes(
       return reply.status(204).send();
     });
 
-    registerParticipationRoutes(routes, db, access, clock);
+    registerParticipationRoutes(routes, db, access, participation);
     done();
   });
 }
