@@ -98,6 +98,19 @@ test('a phone pairs with the code, steers the presentation, and is locked out on
     'the paired phone listed in the settings',
   );
 
+  // Upright and on its side, nothing spills sideways and every control takes a fingertip.
+  for (const viewport of [{ width: 360, height: 740 }, { width: 740, height: 360 }]) {
+    await phone.setViewportSize(viewport);
+    const layout = await phone.evaluate(() => ({
+      overflow: document.documentElement.scrollWidth - window.innerWidth,
+      small: [...document.querySelectorAll('button, input')]
+        .map((control) => [control.textContent.trim() || control.id, control.getBoundingClientRect()])
+        .filter(([, box]) => box.height < 44 || box.width < 44 || box.bottom > window.innerHeight)
+        .map(([name, box]) => `${name} ${Math.round(box.width)}x${Math.round(box.height)} at ${Math.round(box.top)}`),
+    }));
+    assert.deepEqual(layout, { overflow: 0, small: [] }, `${viewport.width} x ${viewport.height}`);
+  }
+
   await phone.getByRole('button', { name: 'Next' }).click();
   await expectPresenter(session, { index: 1, blanked: false }, 'Next from the phone');
   await phone.getByTestId('remote-slide-text').filter({ hasText: 'Praise with elation' }).waitFor();
