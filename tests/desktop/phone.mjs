@@ -22,8 +22,10 @@ export async function startPhones() {
     ],
   });
   return {
-    phone: (viewport = { width: 360, height: 740 }) =>
-      browser.newPage({ viewport, isMobile: true, hasTouch: true }),
+    phone: async (viewport = { width: 360, height: 740 }) => {
+      const device = await browser.newContext({ viewport, isMobile: true, hasTouch: true });
+      return device.newPage();
+    },
     close: () => browser.close(),
   };
 }

@@ -6,7 +6,15 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { connect } from 'node:net';
 import { resolve } from 'node:path';
-import { invokeCommand, pageStore, register, signInThroughForm, startAccountService } from './kovalin.mjs';
+import {
+  invokeCommand,
+  launchAsOfflineMember,
+  pageStore,
+  register,
+  signInThroughForm,
+  startAccountService,
+  unreachableServiceEnvironment,
+} from './kovalin.mjs';
 import { enterCode, startPhones } from './phone.mjs';
 import { Session, displayForTests, freePort, startDriver, temporaryDataHome, waitFor } from './webdriver.mjs';
 
@@ -160,4 +168,66 @@ test('a phone pairs with the code, steers the presentation, and is locked out on
 
   await command(session, 'set_remote_control', { enabled: false, port });
   await waitFor(async () => !(await listening(port)), 'the server stopped');
+});
+
+// A running order made and taken live on the presenter screen, as the operator would.
+async function liveService(session, items) {
+  const answer = await session.executeAsync(
+    `const [items, done] = arguments;
+     const services = ${pageStore('services')};
+     (async () => {
+       await services.create('Sunday 20 December');
+       for (const [title, body] of items)
+         await services.addItem({ kind: 'text', title, content: { heading: title, body } });
+       await services.goLive(services.current.items[0].id);
+     })().then(() => done('live'), (error) => done(String(error)));`,
+    [items],
+  );
+  assert.equal(answer, 'live');
+}
+
+test('a tap on an item takes it live, and a stage message reaches the stage page', async () => {
+  const driver = await startDriver(desktop.display, {
+    XDG_DATA_HOME: temporaryDataHome(),
+    ...(await unreachableServiceEnvironment()),
+  });
+  desktop.stopAfterwards(driver.stop);
+  const phones = await startPhones();
+  desktop.stopAfterwards(phones.close);
+  const session = await launchAsOfflineMember(driver.base, binary, '#/presenter');
+  desktop.stopAfterwards(() => session.close());
+  await session.waitUntil(`return !!${pageStore('services')}`, 'the running order store');
+  await liveService(session, [
+    ['Welcome', 'Coffee after the service'],
+    ['Notices', 'Choir practice at six'],
+  ]);
+
+  const port = await freePort();
+  await command(session, 'set_remote_control', { enabled: true, port });
+  const { pairingCode } = await command(session, 'get_remote_control');
+  const phone = await phones.phone();
+  await phone.goto(`http://127.0.0.1:${port}/`);
+  await enterCode(phone, pairingCode);
+  const liveItem = () => phone.locator('[data-testid="remote-item"][aria-current="true"]').textContent();
+  await waitFor(async () => /Welcome/.test(await liveItem().catch(() => '')), 'Welcome live on the phone');
+
+  await phone.getByTestId('remote-item').filter({ hasText: 'Notices' }).click();
+  await expectPresenter(session, { index: 1, blanked: false }, 'Notices live after the tap');
+  await waitFor(async () => /Notices/.test(await liveItem()), 'the live mark moved on the phone');
+  await phone.getByTestId('remote-slide-text').filter({ hasText: 'Choir practice at six' }).waitFor();
+
+  await phone.getByLabel('Message to the stage').fill('Two minutes');
+  await phone.getByRole('button', { name: 'Send' }).click();
+  await session.waitUntil(`return ${pageStore('presenter')}.stageMessage === 'Two minutes'`, 'the stage message in the app');
+
+  // The same device opens the stage screen; it needs no second pairing.
+  const stage = await phone.context().newPage();
+  await stage.setViewportSize({ width: 1024, height: 768 });
+  await stage.goto(`http://127.0.0.1:${port}/stage`);
+  const stageView = stage.getByTestId('stage-view');
+  await stageView.filter({ hasText: 'Two minutes' }).filter({ hasText: 'Choir practice at six' }).waitFor();
+
+  await phone.getByRole('button', { name: 'Clear' }).click();
+  await session.waitUntil(`return ${pageStore('presenter')}.stageMessage === ''`, 'the stage message cleared');
+  await waitFor(async () => !(await stageView.textContent()).includes('Two minutes'), 'the message gone from the stage');
 });
