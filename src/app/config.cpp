@@ -76,7 +76,8 @@ shell::WindowPermissions window_permissions() {
     std::set<Operation> main_window = every_window;
     main_window.insert({Operation::StartDragging, Operation::Close, Operation::SetFullscreen});
     return {{std::string(main_window_label), main_window},
-            {std::string(commands::presenter_window_label), every_window}};
+            {std::string(commands::audience_display.label), every_window},
+            {std::string(commands::stage_display.label), every_window}};
 }
 
 }  // namespace kovalin::app

@@ -1,5 +1,6 @@
 #include "commands/presenter_commands.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,9 @@ struct OpenArgs {
     std::string url;
     std::optional<std::uint64_t> monitor_index;
 };
+struct StageOpenArgs {
+    std::optional<std::uint64_t> monitor_index;
+};
 struct FullscreenArgs {
     bool fullscreen = false;
 };
@@ -28,29 +32,36 @@ CommandResult answer_null(Step done) {
     return transform(std::move(done), [] { return Json(); });
 }
 
-Step close_display(shell::Shell& shell) {
-    if (!shell.has_window(presenter_window_label)) return {};
-    return shell.close_window(presenter_window_label);
+Step close_display(shell::Shell& shell, const DisplayKind& kind) {
+    if (!shell.has_window(kind.label)) return {};
+    return shell.close_window(kind.label);
+}
+
+CommandResult open_display(shell::Shell& shell, const DisplayKind& kind, std::optional<std::uint64_t> monitor_index) {
+    const auto target = shell::target_monitor(shell.monitors(), monitor_index);
+    // The shell frees the label at once, so the new window never meets the old one.
+    if (auto closed = close_display(shell, kind); !closed) return std::unexpected(closed.error());
+    if (auto created = shell.create_window(display_window_options(kind)); !created)
+        return std::unexpected(created.error());
+    if (target) {
+        if (auto placed = shell.place_on_monitor(kind.label, *target); !placed) return std::unexpected(placed.error());
+    }
+    if (auto fullscreen = shell.set_fullscreen(kind.label, true); !fullscreen)
+        return std::unexpected(fullscreen.error());
+    (void)shell.set_always_on_top(kind.label, true);
+    // Not focused: the operator keeps typing and stepping in the main window; a click on the display
+    // still gives it the keys.
+    if (auto shown = shell.show_window(kind.label); !shown) return std::unexpected(shown.error());
+    return Json();
 }
 
 CommandResult open_presenter_window(shell::Shell& shell, const OpenArgs& args) {
     if (args.url != presenter_display_url) return std::unexpected("Presenter window URL is not allowed.");
-    const auto target = shell::target_monitor(shell.monitors(), args.monitor_index);
-    // The shell frees the label at once, so the new window never meets the old one.
-    if (auto closed = close_display(shell); !closed) return std::unexpected(closed.error());
-    if (auto created = shell.create_window(presenter_window_options()); !created)
-        return std::unexpected(created.error());
-    if (target) {
-        if (auto placed = shell.place_on_monitor(presenter_window_label, *target); !placed)
-            return std::unexpected(placed.error());
-    }
-    if (auto fullscreen = shell.set_fullscreen(presenter_window_label, true); !fullscreen)
-        return std::unexpected(fullscreen.error());
-    (void)shell.set_always_on_top(presenter_window_label, true);
-    // Not focused: the operator keeps typing and stepping in the main window; a click on the display
-    // still gives it the keys.
-    if (auto shown = shell.show_window(presenter_window_label); !shown) return std::unexpected(shown.error());
-    return Json();
+    return open_display(shell, audience_display, args.monitor_index);
+}
+
+CommandResult open_stage_window(shell::Shell& shell, const StageOpenArgs& args) {
+    return open_display(shell, stage_display, args.monitor_index);
 }
 
 CommandResult set_main_fullscreen(shell::Shell& shell, std::string_view main_window_label, const FullscreenArgs& args) {
@@ -67,7 +78,17 @@ Command window_command(std::string_view name, Body body, const Fields&... fields
     };
 }
 
-void close_display_ignoring_failure(shell::Shell& shell) { (void)close_display(shell); }
+Command close_command(const DisplayKind& kind) {
+    return [&kind](const Json&, const CommandContext& context) -> CommandResult {
+        return answer_null(close_display(context.shell, kind));
+    };
+}
+
+void close_display_ignoring_failure(shell::Shell& shell, const DisplayKind& kind) { (void)close_display(shell, kind); }
+
+void close_every_display(shell::Shell& shell) {
+    for (const auto& kind : display_kinds) close_display_ignoring_failure(shell, kind);
+}
 
 // How the display ended, for the main window: a monitor pulled out is told apart from a close, so the
 // operator's presentation can come back when that monitor does.
@@ -78,11 +99,11 @@ Json display_end_notice(const std::optional<Json>& lost_monitor) {
 
 }  // namespace
 
-shell::WindowOptions presenter_window_options() {
+shell::WindowOptions display_window_options(const DisplayKind& kind) {
     shell::WindowOptions options;
-    options.label = std::string(presenter_window_label);
-    options.url = std::string(presenter_display_url);
-    options.title = "Kovalin Presenter";
+    options.label = std::string(kind.label);
+    options.url = std::string(kind.url);
+    options.title = std::string(kind.title);
     options.inner_size = {1280, 720};
     options.min_inner_size = shell::LogicalSize{640, 360};
     options.resizable = false;
@@ -98,6 +119,8 @@ shell::WindowOptions presenter_window_options() {
     return options;
 }
 
+shell::WindowOptions presenter_window_options() { return display_window_options(audience_display); }
+
 void register_presenter_commands(CommandTable& table, std::string_view main_window_label) {
     table.add("get_display_monitors", [](const Json&, const CommandContext& context) -> CommandResult {
         return shell::monitor_records(context.shell.monitors(), context.shell.primary_monitor());
@@ -105,9 +128,10 @@ void register_presenter_commands(CommandTable& table, std::string_view main_wind
     table.add("open_presenter_window",
               window_command<OpenArgs>("open_presenter_window", open_presenter_window, field("url", &OpenArgs::url),
                                        field("monitorIndex", &OpenArgs::monitor_index)));
-    table.add("close_presenter_window", [](const Json&, const CommandContext& context) -> CommandResult {
-        return answer_null(close_display(context.shell));
-    });
+    table.add("close_presenter_window", close_command(audience_display));
+    table.add("open_stage_window", window_command<StageOpenArgs>("open_stage_window", open_stage_window,
+                                                                 field("monitorIndex", &StageOpenArgs::monitor_index)));
+    table.add("close_stage_window", close_command(stage_display));
     const auto set_fullscreen = [main = std::string(main_window_label)](shell::Shell& shell,
                                                                         const FullscreenArgs& args) {
         return set_main_fullscreen(shell, main, args);
@@ -117,30 +141,41 @@ void register_presenter_commands(CommandTable& table, std::string_view main_wind
 }
 
 shell::WindowEventHandler presenter_window_rules(shell::Shell& shell, std::string_view main_window_label) {
-    // The monitor the display was on, from its removal until the display's end is announced.
-    auto lost_monitor = std::make_shared<std::optional<Json>>();
-    return [&shell, main = std::string(main_window_label), lost_monitor](std::string_view label,
-                                                                         shell::WindowEventKind kind) {
-        const bool is_display = label == presenter_window_label;
-        const bool is_main = label == main;
-        if (!is_display && !is_main) return;
+    // For each kind, the monitor its display was on, from its removal until the display's end is
+    // announced.
+    auto lost_monitors = std::make_shared<std::array<std::optional<Json>, display_kinds.size()>>();
+    return [&shell, main = std::string(main_window_label), lost_monitors](std::string_view label,
+                                                                          shell::WindowEventKind kind) {
+        const auto display = std::ranges::find(display_kinds, label, &DisplayKind::label);
+        const bool is_display = display != display_kinds.end();
+        if (!is_display && label != main) return;
+        auto* lost_monitor =
+            is_display ? &(*lost_monitors)[static_cast<std::size_t>(display - display_kinds.begin())] : nullptr;
+        // What an event that ends this window's displays closes: a display itself, or every display
+        // of the main window.
+        const auto close_displays = [&] {
+            if (is_display)
+                close_display_ignoring_failure(shell, *display);
+            else
+                close_every_display(shell);
+        };
         switch (kind) {
             case shell::WindowEventKind::Resized:
-                if (shell.is_minimized(label).value_or(false)) close_display_ignoring_failure(shell);
+                if (shell.is_minimized(label).value_or(false)) close_displays();
                 break;
             case shell::WindowEventKind::CloseRequested:
-                if (is_main) close_display_ignoring_failure(shell);
+                if (!is_display) close_every_display(shell);
                 break;
             case shell::WindowEventKind::Destroyed:
                 if (is_display)
-                    (void)shell.emit(display_closed_event, display_end_notice(std::exchange(*lost_monitor, {})));
+                    (void)shell.emit(display->closed_event, display_end_notice(std::exchange(*lost_monitor, {})));
                 else
-                    close_display_ignoring_failure(shell);
+                    close_every_display(shell);
                 break;
             case shell::WindowEventKind::MonitorRemoved:
                 if (!is_display) break;
                 *lost_monitor = shell.placed_monitor(label);
-                close_display_ignoring_failure(shell);
+                close_displays();
                 break;
         }
     };

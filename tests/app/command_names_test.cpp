@@ -1,6 +1,6 @@
 // The UI's command map is typed from ui/shell/commandNames.json; the host must register exactly
 // those names, so neither side can call or offer a command the other lacks. Likewise the display
-// window's route and closed event come to the UI from ui/shell/displayWindow.json.
+// windows' routes and closed events come to the UI from ui/shell/displayWindow.json.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,9 @@ TEST(DisplayWindowNames, HostUsesTheSharedRouteAndClosedEvent) {
     const auto shared = read_shared(KOVALIN_DISPLAY_WINDOW_FILE);
     EXPECT_EQ("/#" + shared.at("route").get<std::string>(), commands::presenter_display_url);
     EXPECT_EQ(shared.at("closedEvent").get<std::string>(), commands::display_closed_event);
+    const auto& stage = shared.at("stage");
+    EXPECT_EQ("/#" + stage.at("route").get<std::string>(), commands::stage_display.url);
+    EXPECT_EQ(stage.at("closedEvent").get<std::string>(), commands::stage_display.closed_event);
 }
 
 }  // namespace

@@ -231,6 +231,105 @@ TEST_F(PresenterDisplay, LosingTheMonitorIsAnnouncedAsADisconnectOfThatMonitor) 
     EXPECT_FALSE(shell.has_window("presenter"));
 }
 
+// The stage display is a second display window with the same rules under its own label and event, so
+// it can stand on one monitor while the audience's display fills another.
+class StageDisplay : public PresenterDisplay {
+protected:
+    void open_stage(std::optional<std::uint64_t> index) {
+        Json args = Json::object();
+        if (index) args["monitorIndex"] = *index;
+        ASSERT_TRUE(call("open_stage_window", args));
+    }
+
+    // The events of that name the main window heard.
+    [[nodiscard]] std::size_t events_named(std::string_view event) const {
+        std::size_t count = 0;
+        for (const auto& page_call : shell.page_calls())
+            count += page_call.first == event && page_call.label == "main" ? 1 : 0;
+        return count;
+    }
+
+    [[nodiscard]] const FakeShell::Window& stage() const { return shell.windows.at("stage"); }
+};
+
+TEST_F(StageDisplay, OpensBesideTheAudienceDisplayOnItsOwnMonitorAndLeavesTheFocus) {
+    open(1);
+    open_stage(0);
+    EXPECT_EQ(display().position.x, 1920);
+    const auto& window = stage();
+    EXPECT_EQ(window.options.url, "/#/stage-display");
+    EXPECT_EQ(window.options.title, "Kovalin Stage");
+    EXPECT_EQ(window.position.x, 0);
+    EXPECT_EQ(window.size.width, 1920u);
+    EXPECT_TRUE(window.fullscreen);
+    EXPECT_TRUE(window.always_on_top);
+    EXPECT_FALSE(window.focused);
+    EXPECT_EQ(events_named("kovalin:presenter-display-closed"), 0u);
+    EXPECT_EQ(events_named("kovalin:stage-display-closed"), 0u);
+}
+
+TEST_F(StageDisplay, ReplacingOrClosingTheStageLeavesTheAudienceDisplayAlone) {
+    open(1);
+    open_stage(0);
+    open_stage(std::nullopt);
+    EXPECT_EQ(events_named("kovalin:stage-display-closed"), 1u);
+    EXPECT_TRUE(call("close_stage_window")->is_null());
+    EXPECT_TRUE(call("close_stage_window")->is_null());
+    EXPECT_FALSE(shell.has_window("stage"));
+    EXPECT_TRUE(shell.has_window("presenter"));
+    EXPECT_EQ(events_named("kovalin:stage-display-closed"), 2u);
+    EXPECT_EQ(events_named("kovalin:presenter-display-closed"), 0u);
+    const auto refused = call("open_stage_window", {{"monitorIndex", "first"}});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with("invalid args `monitorIndex` for command `open_stage_window`"))
+        << refused.error();
+}
+
+// Each rule from a fresh main window with both displays open.
+TEST_F(StageDisplay, WindowEventRules) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeShell&)> event;
+        bool stage_stays;
+        bool display_stays;
+    };
+    const Case cases[] = {
+        {"stage minimised", [](FakeShell& s) { s.minimize("stage"); }, false, true},
+        {"stage closed by the user", [](FakeShell& s) { s.close_by_user("stage"); }, false, true},
+        {"stage's monitor removed", [](FakeShell& s) { s.notify_monitors_changed({"stage"}); }, false, true},
+        {"display minimised", [](FakeShell& s) { s.minimize("presenter"); }, true, false},
+        {"main minimised", [](FakeShell& s) { s.minimize("main"); }, false, false},
+        {"main close requested",
+         [](FakeShell& s) { s.notify_window_event("main", shell::WindowEventKind::CloseRequested); }, false, false},
+    };
+    for (const auto& [name, event, stage_stays, display_stays] : cases) {
+        SCOPED_TRACE(name);
+        shell.windows.clear();
+        shell.scripts.clear();
+        ASSERT_TRUE(shell.create_window(app::main_window_options()));
+        open(1);
+        open_stage(0);
+        event(shell);
+        EXPECT_EQ(shell.has_window("stage"), stage_stays);
+        EXPECT_EQ(shell.has_window("presenter"), display_stays);
+        EXPECT_EQ(events_named("kovalin:stage-display-closed"), stage_stays ? 0u : 1u);
+        EXPECT_EQ(events_named("kovalin:presenter-display-closed"), display_stays ? 0u : 1u);
+    }
+}
+
+TEST_F(StageDisplay, LosingItsMonitorIsAnnouncedUnderTheStageEventOnly) {
+    open(1);
+    open_stage(0);
+    shell.notify_monitors_changed({"stage"});
+    std::vector<Json> stage_ends;
+    for (const auto& page_call : shell.page_calls())
+        if (page_call.first == "kovalin:stage-display-closed" && page_call.label == "main")
+            stage_ends.push_back(page_call.second);
+    const Json operator_monitor{{"name", "Operator"}, {"width", 1920}, {"height", 1080}};
+    EXPECT_EQ(stage_ends, (std::vector<Json>{Json{{"type", "disconnected"}, {"monitor", operator_monitor}}}));
+    EXPECT_TRUE(display_end_notices().empty());
+}
+
 // The commands and rules know the main window only by the label they are given.
 TEST(PresenterDisplayMainWindow, FollowsTheLabelItIsGiven) {
     FakeShell shell;

@@ -23,6 +23,7 @@ protected:
         shell.scripted_monitors = {shell::Monitor{"Desk", {1920, 1080}, {0, 0}, 1.0, true}};
         EXPECT_TRUE(shell.create_window(app::main_window_options()));
         EXPECT_TRUE(shell.create_window(commands::presenter_window_options()));
+        EXPECT_TRUE(shell.create_window(commands::display_window_options(commands::stage_display)));
     }
 };
 
@@ -35,13 +36,15 @@ TEST_F(WindowOperations, PermissionTable) {
     };
     const Json full{{"fullscreen", true}};
     const Case cases[] = {
-        {"main", "isMinimized", {}, true},     {"presenter", "isMinimized", {}, true},
-        {"main", "watchResize", {}, true},     {"presenter", "watchResize", {}, true},
-        {"main", "unwatchResize", {}, true},   {"presenter", "unwatchResize", {}, true},
-        {"main", "monitors", {}, true},        {"presenter", "monitors", {}, true},
-        {"main", "startDragging", {}, true},   {"presenter", "startDragging", {}, false},
-        {"main", "setFullscreen", full, true}, {"presenter", "setFullscreen", full, false},
-        {"presenter", "close", {}, false},     {"main", "close", {}, true},
+        {"main", "isMinimized", {}, true},       {"presenter", "isMinimized", {}, true},
+        {"main", "watchResize", {}, true},       {"presenter", "watchResize", {}, true},
+        {"main", "unwatchResize", {}, true},     {"presenter", "unwatchResize", {}, true},
+        {"main", "monitors", {}, true},          {"presenter", "monitors", {}, true},
+        {"main", "startDragging", {}, true},     {"presenter", "startDragging", {}, false},
+        {"main", "setFullscreen", full, true},   {"presenter", "setFullscreen", full, false},
+        {"presenter", "close", {}, false},       {"main", "close", {}, true},
+        {"stage", "isMinimized", {}, true},      {"stage", "watchResize", {}, true},
+        {"stage", "setFullscreen", full, false}, {"stage", "close", {}, false},
     };
     for (const auto& [label, operation, extra, allowed] : cases) {
         SCOPED_TRACE(std::string(label) + " " + operation);

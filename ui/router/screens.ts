@@ -14,7 +14,7 @@ import {
   StickyNote,
   Users,
 } from 'lucide-vue-next'
-import { PRESENTER_DISPLAY_PATH } from './presenterDisplay'
+import { PRESENTER_DISPLAY_PATH, STAGE_DISPLAY_PATH } from './presenterDisplay'
 
 declare module 'vue-router' {
   interface RouteMeta {
@@ -210,6 +210,14 @@ export const SCREENS: readonly Screen[] = [
     title: 'Presenter display',
     placement: 'window',
     view: () => import('@/views/PresenterDisplayView.vue'),
+    flags: { authIsolated: true, offlineReady: true },
+  },
+  {
+    name: 'stage-display',
+    path: STAGE_DISPLAY_PATH,
+    title: 'Stage display',
+    placement: 'window',
+    view: () => import('@/views/StageDisplayView.vue'),
     flags: { authIsolated: true, offlineReady: true },
   },
   {

@@ -183,6 +183,9 @@ export interface NativeCommands {
   /** Only "/#/presenter-display" is accepted; `monitorIndex` out of range means the first monitor. */
   open_presenter_window: { args: { url: string; monitorIndex?: number | null }; result: null }
   close_presenter_window: { args: NoArgs; result: null }
+  /** The stage display, on its own monitor like the audience's display; both may be open. */
+  open_stage_window: { args: { monitorIndex?: number | null }; result: null }
+  close_stage_window: { args: NoArgs; result: null }
   /** PNG, JPEG, GIF or WebP only. */
   store_media: { args: { dataUrl: string }; result: StoredMedia }
   /** Removes every stored picture whose hash is not listed. */

@@ -21,9 +21,9 @@ import {
   listenQuietly,
   openPresenterWindow,
   watchMinimised,
+  windowFailure,
 } from './presenterHost'
 import { openOperatorLink, type OperatorLink } from './presenterLink'
-import { ActionFailure } from '@/utils/actionFailure'
 import { readDisplayEnd } from '@/utils/displayReconnect'
 
 export type { PresenterDisplayState, PresenterSlide } from '@/utils/presenterSlides'
@@ -284,12 +284,6 @@ export const usePresenterStore = defineStore('presenter', () => {
       return
     }
     handleDisplayClosed()
-  }
-
-  /** The host says why a window operation failed; its text is what the operator reads. */
-  function windowFailure(cause: unknown, fallback: string): ActionFailure {
-    const text = cause instanceof Error && cause.message ? cause.message : fallback
-    return new ActionFailure(text, cause)
   }
 
   async function openWindowInShell(monitorIndex: number): Promise<void> {

@@ -1,11 +1,16 @@
 import displayWindow from '@/shell/displayWindow.json'
 
-/** The names that carry a presentation to the display window, and its broadcast channel. */
+/**
+ * The names that carry a presentation to the display windows (the audience's and the stage's),
+ * and the broadcast channel they share.
+ */
 
 export const DISPLAY_CHANNEL_NAME = 'kovalin:presenter-display'
 // Shared with the host, which opens the window at that address and announces its end.
 export const DISPLAY_CLOSED_EVENT = displayWindow.closedEvent
 export const DISPLAY_WINDOW_URL = `/#${displayWindow.route}`
+export const STAGE_CLOSED_EVENT = displayWindow.stage.closedEvent
+export const STAGE_WINDOW_URL = `/#${displayWindow.stage.route}`
 
 export const READY_NOTICE = { type: 'ready' } as const
 

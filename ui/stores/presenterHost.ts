@@ -7,6 +7,7 @@ import {
   WINDOW_RESIZED_EVENT,
   type UnlistenFn,
 } from '@/shell'
+import { ActionFailure } from '@/utils/actionFailure'
 import type { DisplayMonitor, ShellMonitor } from '@/utils/displayMonitors'
 import { DISPLAY_WINDOW_URL } from './presenterChannel'
 
@@ -19,7 +20,18 @@ export const openPresenterWindow = (monitorIndex: number) =>
 
 export const closePresenterWindow = () => invoke('close_presenter_window')
 
+export const openStageWindow = (monitorIndex: number) =>
+  invoke('open_stage_window', { monitorIndex })
+
+export const closeStageWindow = () => invoke('close_stage_window')
+
 export const getDisplayMonitors = (): Promise<DisplayMonitor[]> => invoke('get_display_monitors')
+
+/** The host says why a window operation failed; its text is what the operator reads. */
+export function windowFailure(cause: unknown, fallback: string): ActionFailure {
+  const text = cause instanceof Error && cause.message ? cause.message : fallback
+  return new ActionFailure(text, cause)
+}
 
 /** Listens to a shell event; a listener that cannot be installed is no listener. */
 export function listenQuietly(event: string, handler: (payload: unknown) => void): UnlistenFn {

@@ -1,5 +1,5 @@
 import { defineStore } from 'pinia'
-import { computed, shallowRef, toRaw, watch } from 'vue'
+import { computed, onScopeDispose, shallowRef, toRaw, watch } from 'vue'
 import { createServiceRepository } from '@/services/serviceOrder.service'
 import { ActionFailure } from '@/utils/actionFailure'
 import { buildLiveStatus, type LiveServiceSource, type LiveStatus } from '@/utils/liveStatus'
@@ -26,6 +26,7 @@ import {
 } from '@/utils/serviceRecords'
 import { useBibleChaptersStore } from './bibleChapters.store'
 import { usePresenterStore } from './presenter.store'
+import { openStageOperatorLink } from './stageLink'
 
 export type { Service, ServiceItem, ServiceSummary } from '@/utils/serviceRecords'
 
@@ -106,6 +107,11 @@ export const useServicesStore = defineStore('services', () => {
       service: isLive.value ? live.value : null,
     }),
   )
+
+  // Every stage display follows what is live; a stage window that opens asks for it first.
+  const stageLink = openStageOperatorLink(() => liveStatus.value)
+  watch(liveStatus, () => stageLink.send())
+  onScopeDispose(() => stageLink.close())
 
   async function refresh(): Promise<void> {
     try {

@@ -61,3 +61,22 @@ export function preselectedMonitorIndex(
   const primaryKnown = monitors.filter((monitor) => monitor.isPrimary).length === 1
   return primaryKnown ? monitors.findIndex((monitor) => !monitor.isPrimary) : 1
 }
+
+/**
+ * The stage display's monitor after a new list: the one chosen before while it is still there;
+ * else a monitor the audience's display does not use and that is not the operator's own;
+ * else the operator's own screen, the platform's view beside the controls.
+ */
+export function stageMonitorIndex(
+  monitors: readonly DisplayMonitor[],
+  audience: number,
+  chosen: number | null,
+): number {
+  if (chosen !== null && chosen >= 0 && chosen < monitors.length) return chosen
+  const free = monitors.findIndex((monitor, index) => index !== audience && !monitor.isPrimary)
+  if (free !== -1) return free
+  return Math.max(
+    monitors.findIndex((monitor) => monitor.isPrimary),
+    0,
+  )
+}

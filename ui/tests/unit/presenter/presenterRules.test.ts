@@ -3,6 +3,7 @@ import {
   fallbackMonitor,
   monitorsFromShell,
   preselectedMonitorIndex,
+  stageMonitorIndex,
   type DisplayMonitor,
 } from '@/utils/displayMonitors'
 import {
@@ -146,6 +147,23 @@ describe('monitors', () => {
     ['a choice past the end of one', [monitor('A', true)], 3, 0],
   ])('%s: selection %i becomes %i', (_name, monitors, selected, expected) => {
     expect(preselectedMonitorIndex(monitors, selected)).toBe(expected)
+  })
+
+  const [operator, projector, confidence] = [
+    monitor('Operator', true),
+    monitor('Projector', false),
+    monitor('Confidence', false),
+  ]
+  it.each([
+    ['one monitor: the operator’s own', [operator], 0, null, 0],
+    ['two: the operator’s own, beside the controls', [operator, projector], 1, null, 0],
+    ['two, the audience on the operator’s: the other', [operator, projector], 0, null, 1],
+    ['three: the one nobody uses', [operator, projector, confidence], 1, null, 2],
+    ['primary listed last of three', [projector, confidence, operator], 0, null, 1],
+    ['a kept choice', [operator, projector, confidence], 1, 1, 1],
+    ['a choice past the end', [operator, projector], 1, 4, 0],
+  ])('the stage’s monitor, %s', (_name, monitors, audience, chosen, expected) => {
+    expect(stageMonitorIndex(monitors, audience, chosen)).toBe(expected)
   })
 
   it.each([

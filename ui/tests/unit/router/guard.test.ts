@@ -68,6 +68,7 @@ describe('navigation guard', () => {
     ['/login', '/login'],
     ['/download/desktop', '/download/desktop'],
     ['/presenter-display', '/presenter-display'],
+    ['/stage-display', '/stage-display'],
     ['/no/such/page', '/no/such/page'],
   ])('a visitor without a session opening %s lands on %s', async (path, landing) => {
     expect(await landingOf(path)).toBe(landing)
@@ -94,6 +95,7 @@ describe('navigation guard', () => {
   it('isolated routes never restore a session', async () => {
     await app.tokenStore.set('', 'rt-1')
     expect(await landingOf('/presenter-display')).toBe('/presenter-display')
+    expect(await landingOf('/stage-display')).toBe('/stage-display')
     expect(await landingOf('/download/desktop')).toBe('/download/desktop')
     expect(server.requests).toHaveLength(0)
   })

@@ -42,6 +42,13 @@ describe('the screen registry', () => {
       false,
       { authIsolated: true, offlineReady: true },
     ],
+    [
+      'stage-display',
+      '/stage-display',
+      'Stage display',
+      false,
+      { authIsolated: true, offlineReady: true },
+    ],
     ['download', '/download/desktop', 'Kovalin Desktop', false, { authIsolated: true }],
     ['admin', '/admin', 'Admin', false, { requiresAuth: true, requiresAdmin: true }],
   ] as const)(
