@@ -39,8 +39,7 @@ export function linkRemotes(): () => void {
 
   let published = ''
   // The host answers a remote with the status it holds, so a change goes out before the answer.
-  async function publishChange(): Promise<void> {
-    const text = JSON.stringify(services.liveStatus)
+  async function publishChange(text = JSON.stringify(services.liveStatus)): Promise<void> {
     if (text === published) return
     published = text
     try {
@@ -68,7 +67,7 @@ export function linkRemotes(): () => void {
   scope.run(() => {
     watch(
       () => JSON.stringify(services.liveStatus),
-      () => void publishChange(),
+      (text) => void publishChange(text),
       { immediate: true },
     )
   })
