@@ -130,6 +130,7 @@ export function buildLiveStatus(source: LiveStatusSource): LiveStatus {
       count: range.count,
       heading: slideCaption(current),
       text: current.text,
+      ...(current.source === 'song' && current.chords ? { chords: current.chords } : {}),
     },
     next: nextOf(source, ranges),
     ...shown,

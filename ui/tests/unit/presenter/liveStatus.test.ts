@@ -96,6 +96,15 @@ describe('the live status of a service', () => {
       slide: { text: 'Morning has broken' },
     })
   })
+
+  it('gives the stage a song slide’s chords, and none to a slide without them', () => {
+    const chords = '[G]Morning has [D]broken'
+    const slides = SERVICE.slides.map((slide, index) =>
+      index === 2 && slide.source === 'song' ? { ...slide, chords } : slide,
+    )
+    expect(buildLiveStatus({ ...inService(2), slides }).slide?.chords).toBe(chords)
+    expect(buildLiveStatus({ ...inService(3), slides }).slide).not.toHaveProperty('chords')
+  })
 })
 
 describe('the live status without a service', () => {
