@@ -29,6 +29,8 @@ export function usePresenterScripture() {
   const chapterLoading = ref(false)
   const loadedLabel = ref('')
   const verses = shallowRef<ScriptureSlide[]>([])
+  /** The reading plan whose members follow the live verse of these chapters; null for none. */
+  const sharedPlanId = ref<string | null>(null)
 
   const chapterShown = computed(() => {
     const first = verses.value[0]
@@ -51,7 +53,7 @@ export function usePresenterScripture() {
       if (!ticket.isCurrent()) return
       const slides = chapterSlides(answer, label)
       // The operator chose something else meanwhile: the chapter waits here for a verse click.
-      if (isLatestChoice()) presenter.loadSlides(slides)
+      if (isLatestChoice()) presenter.loadSlides(slides, sharedPlanId.value)
       verses.value = slides
       loadedLabel.value = label
       stage.value = 'verses'
@@ -89,8 +91,16 @@ export function usePresenterScripture() {
   }
 
   function chooseVerse(index: number): void {
-    if (!chapterShown.value) presenter.loadSlides(verses.value)
+    if (!chapterShown.value) presenter.loadSlides(verses.value, sharedPlanId.value)
     presenter.goTo(index)
+  }
+
+  /** Shares the live verse with a plan's members from now on, also for the chapter on screen. */
+  function shareWithPlan(planId: string | null): void {
+    sharedPlanId.value = planId
+    if (!chapterShown.value) return
+    const { slides, currentIndex } = presenter.session
+    presenter.loadSlides(slides, planId, currentIndex, { keepBlanked: true })
   }
 
   onScopeDispose(() => request.cancel())
@@ -108,5 +118,7 @@ export function usePresenterScripture() {
     backToBooks,
     backToChapters,
     chooseVerse,
+    sharedPlanId,
+    shareWithPlan,
   }
 }
