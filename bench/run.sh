@@ -18,6 +18,8 @@ echo "== Bible reader"
 $keyring node bench/bible_reader.bench.mjs
 echo "== Presenter display link (the app on two monitors: Xorg with the dummy driver, as root)"
 $keyring node bench/presenter-display.bench.mjs
+echo "== Remote control (a control client's next to the audience display, 50 event clients; idle CPU)"
+$keyring node bench/remote-control.bench.mjs
 if [[ -f bench/account-load.mjs ]]; then
   echo "== Local account service load"
   node bench/account-load.mjs
