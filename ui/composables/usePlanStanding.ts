@@ -28,8 +28,9 @@ export function usePlanStanding(
   const isDated = computed(() => Boolean(plan.value?.startDate))
   const isPublicAndActive = computed(() => isActive.value && plan.value?.isPublic === true)
   const dayCount = computed(() => plan.value?.days.length ?? 0)
+  // A member's own record follows the hub's live progress; the owner's is only myCurrentDay.
   const currentDay = computed(() =>
-    takesPart.value ? (plan.value?.myCurrentDay ?? participant.value?.currentDay ?? 0) : 0,
+    takesPart.value ? (participant.value?.currentDay ?? plan.value?.myCurrentDay ?? 0) : 0,
   )
 
   // A dated plan's today is the day on today's date; an undated one's is the next day unread.

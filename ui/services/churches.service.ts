@@ -31,8 +31,8 @@ export const churchesService = {
   getMine(): Promise<MyChurch> {
     return apiClient.get<MyChurch>('/api/churches/mine')
   },
-  async addMember(churchId: string, userId: string): Promise<void> {
-    await apiClient.post<unknown>(churchPath(churchId, '/members'), { userId })
+  async addMember(churchId: string, userId: string, isChurchAdmin = false): Promise<void> {
+    await apiClient.post<unknown>(churchPath(churchId, '/members'), { userId, isChurchAdmin })
   },
   createInvitation(churchId: string): Promise<ChurchInvitation> {
     return apiClient.post<ChurchInvitation>(churchPath(churchId, '/invitations'))

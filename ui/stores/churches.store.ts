@@ -60,10 +60,17 @@ export const useChurchesStore = defineStore('churches', () => {
     }
   }
 
-  /** Creates a church (administrators only); the creator's own church is read again after. */
-  async function create(name: string): Promise<Church> {
+  /**
+   * Creates a church (administrators only) with its creator as its first member and admin,
+   * so the creator can invite the congregation straight away.
+   */
+  async function create(name: string, creatorId: string): Promise<Church> {
     const isCurrent = session.guard()
-    const created = await explained(CHURCH_FAILURE.create, () => churchesService.create(name))
+    const created = await explained(CHURCH_FAILURE.create, async () => {
+      const church = await churchesService.create(name)
+      await churchesService.addMember(church.id, creatorId, true)
+      return church
+    })
     if (isCurrent()) await load()
     return created
   }

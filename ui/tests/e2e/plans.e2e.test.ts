@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { eventually, useTestBed } from './testBed'
 import { newAccount, type TestAccount } from './accountService'
-import { expectLanding, openScreen, signIn } from './screens'
+import { expectLanding, openSignedIn as openSignedInOn } from './screens'
 
 const owner = newAccount('Priscilla Owner')
 const reader = newAccount('Aquila Reader')
@@ -33,14 +33,8 @@ async function asAccount(account: TestAccount, method: string, path: string, bod
   })
 }
 
-/** Opens a hash signed out, signs in, and lands back on it. */
-async function openSignedIn(account: TestAccount, hash: string) {
-  const opened = await openScreen(bed.harness, bed.service, hash)
-  await expectLanding(opened.page, `#/login?redirect=${hash.slice(1)}`)
-  await signIn(opened.page, account)
-  await expectLanding(opened.page, hash)
-  return opened
-}
+const openSignedIn = (account: TestAccount, hash: string) =>
+  openSignedInOn(bed.harness, bed.service, account, hash)
 
 async function addDay(page: Page, title: string, passages: [string, string][]) {
   await dialog(page).getByLabel('Day title').fill(title)
@@ -120,12 +114,12 @@ describe('reading plans against the account service', { timeout: 120_000 }, () =
     const readerPage = readerWindow.page
     await button(readerPage, 'Join plan').first().click()
     await eventually(() => toast(readerPage, 'You joined this reading plan').count()).toBe(1)
-    await eventually(() => page.getByText('Participants (1)').count()).toBe(1)
+    await eventually(() => page.getByText('Members (1)').count()).toBe(1)
     await eventually(() => readerPage.getByText("Today's reading · Day 1").count()).toBe(1)
     await readerPage.locator('.plan-today').getByRole('button', { name: 'Mark done' }).click()
     await eventually(() => readerPage.getByText('1/3 days done').count()).toBe(1)
     expect(await readerPage.getByText('3 days · 1 participant · 33% complete').count()).toBe(1)
-    await eventually(() => page.locator('.plan-participants').textContent()).toContain('1/3')
+    await eventually(() => page.locator('.plan-members').textContent()).toContain('Day 1 of 3')
 
     // Archiving cancelled keeps the plan active; confirmed, progress is refused visibly.
     await button(page, 'Archive').click()

@@ -80,3 +80,18 @@ export async function signIn(page: Page, account: TestAccount): Promise<void> {
   await page.getByLabel('Password').fill(account.password)
   await page.getByRole('button', { name: 'Sign in with email' }).click()
 }
+
+/** Opens a hash signed out, signs in as the account, and waits to land back on it. */
+export async function openSignedIn(
+  harness: E2eHarness,
+  service: AccountService,
+  account: TestAccount,
+  hash: string,
+  options: OpenOptions = {},
+): Promise<OpenedScreen> {
+  const opened = await openScreen(harness, service, hash, options)
+  await expectLanding(opened.page, `#/login?redirect=${hash.slice(1)}`)
+  await signIn(opened.page, account)
+  await expectLanding(opened.page, hash)
+  return opened
+}
