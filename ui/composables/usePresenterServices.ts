@@ -71,7 +71,8 @@ export function usePresenterServices() {
       return
     }
     const sections = song.sections.map((section) => ({ ...section }))
-    const order = sections.map((section) => section.label)
+    const sung = song.order ?? sections.map((_, index) => index)
+    const order = sung.map((index) => sections[index]!.label)
     await add({
       kind: 'song',
       title: song.title,

@@ -20,9 +20,11 @@ import {
   summaryOf,
   tidyTitle,
   type ScriptureContent,
+  type SecondLanguage,
   type Service,
   type ServiceItem,
   type ServiceSummary,
+  type SongContent,
 } from '@/utils/serviceRecords'
 import { useBibleChaptersStore } from './bibleChapters.store'
 import { usePresenterStore } from './presenter.store'
@@ -233,17 +235,30 @@ export const useServicesStore = defineStore('services', () => {
     return from === -1 ? Promise.resolve() : moveItem(itemId, from + delta)
   }
 
-  function setSongOrder(itemId: string, order: string[]): Promise<void> {
+  function changeSong(itemId: string, update: (content: SongContent) => SongContent) {
     return change((service) =>
       withItems(
         service,
         service.items.map((item) =>
           item.id === itemId && item.kind === 'song'
-            ? { ...item, content: { ...item.content, order } }
+            ? { ...item, content: update(item.content) }
             : item,
         ),
       ),
     )
+  }
+
+  function setSongOrder(itemId: string, order: string[]): Promise<void> {
+    return changeSong(itemId, (content) => ({ ...content, order }))
+  }
+
+  /** Shows the song with a second language under its lyrics, or, for null, with none. */
+  function setSongSecondLanguage(itemId: string, second: SecondLanguage | null): Promise<void> {
+    return changeSong(itemId, (content) => {
+      const chosen: SongContent = { ...content, second: second ?? undefined }
+      if (!second) delete chosen.second
+      return chosen
+    })
   }
 
   // --- Presenting --------------------------------------------------------------------------
@@ -346,6 +361,7 @@ export const useServicesStore = defineStore('services', () => {
     moveItem,
     moveItemBy,
     setSongOrder,
+    setSongSecondLanguage,
     goLive,
     currentSlides,
   }

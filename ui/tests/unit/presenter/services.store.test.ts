@@ -147,6 +147,30 @@ describe('editing the order', () => {
       'Praise with elation',
     ])
   })
+
+  it('shows a linked song under the lyrics, kept with the service, and none again', async () => {
+    const services = await threeItemService()
+    const hymn = services.current!.items[0]!
+    const texts = ['Le matin', '', 'La pluie']
+    await services.setSongSecondLanguage(hymn.id, {
+      source: 'song',
+      songId: 'custom-matin',
+      title: 'Matin',
+      texts,
+    })
+    await services.goLive(hymn.id)
+    const slides = usePresenterStore().session.slides.slice(0, 3)
+    expect(slides.map((slide) => (slide.source === 'song' ? slide.secondText : null))).toEqual([
+      'Le matin',
+      undefined,
+      'La pluie',
+    ])
+    const item = services.current!.items[0]!
+    expect(item.kind === 'song' && item.content.second).toMatchObject({ songId: 'custom-matin' })
+    await services.setSongSecondLanguage(hymn.id, null)
+    const cleared = services.current!.items[0]!
+    expect(cleared.kind === 'song' && 'second' in cleared.content).toBe(false)
+  })
 })
 
 describe('presenting a service', () => {
