@@ -90,7 +90,9 @@ WebSocketClient::~WebSocketClient() {
 
 void WebSocketClient::handle_closed(SoupWebsocketConnection*, void* self) {
     auto* client = static_cast<WebSocketClient*>(self);
-    client->on_closed_(*client);  // may destroy the client: nothing after this line
+    // Held here, not in the client, which the callback may destroy: nothing touches it afterwards.
+    const auto on_closed = std::move(client->on_closed_);
+    on_closed(*client);
 }
 
 void WebSocketClient::send_text(const std::string& text) {
