@@ -14,6 +14,7 @@
 #include "commands/remote_commands.hpp"
 #include "commands/secret_commands.hpp"
 #include "commands/service_commands.hpp"
+#include "commands/song_commands.hpp"
 #include "commands/update_commands.hpp"
 #include "commands/window_commands.hpp"
 
@@ -31,6 +32,7 @@ commands::CommandTable build_command_table() {
     commands::register_presenter_commands(table, main_window_label);
     commands::register_remote_commands(table, main_window_label);
     commands::register_service_commands(table);
+    commands::register_song_commands(table);
     commands::register_update_commands(table, read_update_settings([](const char* name) { return std::getenv(name); }));
     return table;
 }

@@ -49,8 +49,20 @@ CREATE TABLE remote_credentials (
 );
 )sql";
 
+// The user's songs: the UI's record as given, with the title beside it for the list's order.
+constexpr const char* songs_table = R"sql(
+CREATE TABLE songs (
+    id TEXT PRIMARY KEY NOT NULL CHECK (id <> ''),
+    title TEXT NOT NULL CHECK (trim(title) <> ''),
+    content TEXT NOT NULL CHECK (json_type(content) = 'object'),
+    updated_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+CREATE INDEX idx_songs_title ON songs(title COLLATE NOCASE, id);
+)sql";
+
 constexpr std::array migrations{
     Migration{1, services_tables},
+    Migration{2, songs_table},
     Migration{3, remote_control_tables},
 };
 

@@ -129,6 +129,13 @@ std::expected<void, std::string> Shell::show_route(std::string_view label, std::
 }
 
 std::expected<void, std::string> Shell::choose_file(std::string_view label, const FileChoice& choice, FileChosen done) {
+    return choose_files(label, choice, [done = std::move(done)](std::vector<std::filesystem::path> paths) {
+        done(paths.empty() ? std::nullopt : std::optional(std::move(paths.front())));
+    });
+}
+
+std::expected<void, std::string> Shell::choose_files(std::string_view label, const FileChoice& choice,
+                                                     FilesChosen done) {
     if (auto exists = require_window(label); !exists) return exists;
     do_choose_file(label, choice, std::move(done));
     return {};

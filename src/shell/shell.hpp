@@ -54,15 +54,19 @@ using CommandHandler = std::function<void(const CommandCall& call, CommandReply 
 // a task posted once the loop has ended never runs.
 using LoopPoster = std::function<void(std::function<void()> task)>;
 
-// What a file chooser asks: a place to save to, or a file to open.
+// What a file chooser asks: a place to save to, a file to open, any number of files to open, or a
+// folder.
 struct FileChoice {
-    enum class Mode { Save, Open };
+    enum class Mode { Save, Open, OpenMany, Folder };
     Mode mode = Mode::Open;
     std::string title;
     std::string suggested_name;  // for Save
 };
 // Runs once on the loop thread with the chosen path, or nothing when the user cancelled.
 using FileChosen = std::function<void(std::optional<std::filesystem::path>)>;
+// Runs once on the loop thread with the chosen paths (one unless the mode is OpenMany), or none when
+// the user cancelled.
+using FilesChosen = std::function<void(std::vector<std::filesystem::path>)>;
 
 // A desktop notification. A later one with the same id replaces it; a click on it reports the id.
 struct Notification {
@@ -116,6 +120,8 @@ public:
     // Asks the user for a file in a dialog over the window labelled `label`.
     [[nodiscard]] std::expected<void, std::string> choose_file(std::string_view label, const FileChoice& choice,
                                                                FileChosen done);
+    [[nodiscard]] std::expected<void, std::string> choose_files(std::string_view label, const FileChoice& choice,
+                                                                FilesChosen done);
 
     // Shows `notification` on the desktop; fails with a text when it is not valid or the desktop
     // cannot show notifications.
@@ -170,7 +176,7 @@ protected:
     virtual void do_place_on_monitor(std::string_view label, const Monitor& monitor) = 0;
     [[nodiscard]] virtual bool do_is_minimized(std::string_view label) const = 0;
     virtual std::expected<void, std::string> do_start_dragging(std::string_view label) = 0;
-    virtual void do_choose_file(std::string_view label, const FileChoice& choice, FileChosen done) = 0;
+    virtual void do_choose_file(std::string_view label, const FileChoice& choice, FilesChosen done) = 0;
     [[nodiscard]] virtual std::vector<Monitor> do_monitors() const = 0;
     virtual std::expected<void, std::string> do_show_notification(const Notification& notification) = 0;
     // Runs a script in the page of one window, then `on_done` (when set) once the page has run it;

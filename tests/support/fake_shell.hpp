@@ -47,8 +47,10 @@ public:
     std::map<std::string, Window, std::less<>> windows;
     std::vector<std::string> scripts;
     std::filesystem::path data_dir = "/tmp";
-    // What the next file chooser answers (nothing: the user cancels), and what each one asked.
+    // What the next file chooser answers (nothing: the user cancels), and what each one asked. A
+    // chooser of several files answers `next_file_choices` when it is not empty.
     std::optional<std::filesystem::path> next_file_choice;
+    std::vector<std::filesystem::path> next_file_choices;
     std::vector<shell::FileChoice> file_choices;
     // Every notification shown, in order; the next one fails with this text when it is set.
     std::vector<shell::Notification> notifications;
@@ -104,9 +106,10 @@ protected:
     // Records the script; the page "runs" it at once.
     void do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) override;
     [[nodiscard]] std::vector<std::string> do_window_labels() const override;
-    void do_choose_file(std::string_view, const shell::FileChoice& choice, shell::FileChosen done) override {
+    void do_choose_file(std::string_view, const shell::FileChoice& choice, shell::FilesChosen done) override {
         file_choices.push_back(choice);
-        done(next_file_choice);
+        if (!next_file_choices.empty()) return done(next_file_choices);
+        done(next_file_choice ? std::vector{*next_file_choice} : std::vector<std::filesystem::path>{});
     }
 
 private:

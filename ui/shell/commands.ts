@@ -149,6 +149,24 @@ export interface RemoteCommandAnswer {
 }
 
 /**
+ * A song of the user's library: the UI's record, which the host stores and returns as given. The
+ * host reads only these two fields; every other field of the record travels with them.
+ */
+export interface StoredSong {
+  id: string
+  title: string
+}
+
+/** A chosen song file: its bytes base64-encoded, or why they were not read (over 1 MB, or not at all). */
+export interface NativeSongFile {
+  /** The file's name, or its path inside the chosen folder. */
+  path: string
+  size: number
+  bytes?: string
+  error?: 'too-large' | 'unreadable'
+}
+
+/**
  * Every native command with its argument record and its result.
  * `invoke` is typed from this map, so a misspelt command or key fails to compile.
  * The keys are exactly the names the host registers, listed in commandNames.json.
@@ -224,6 +242,21 @@ export interface NativeCommands {
   duplicate_service: { args: { id: string; newId: string; name: string }; result: StoredService }
   /** Asks where to save; answers the path chosen, or null when the user cancelled. */
   export_service_file: { args: { fileName: string; content: string }; result: string | null }
+  /** By title. */
+  list_songs: { args: NoArgs; result: StoredSong[] }
+  /** Inserts or replaces each song by id, all or none: a bad entry refuses the call, naming it. */
+  save_songs: { args: { songs: StoredSong[] }; result: { saved: number } }
+  delete_song: { args: { id: string }; result: null }
+  /** The host asks for files (or a folder, read through its subfolders) and reads them. */
+  choose_song_files: {
+    args: { folder: boolean }
+    result: { files: NativeSongFile[]; cancelled: boolean }
+  }
+  /** Writes the files into a folder, or one zip, the user picks; null when cancelled. */
+  export_songs: {
+    args: { files: { name: string; text: string }[]; asZip: boolean }
+    result: { path: string } | null
+  }
   get_remote_control: { args: NoArgs; result: RemoteControlState }
   /** Starts or stops the server; a port in use is reported in the state's `error`. */
   set_remote_control: { args: { enabled: boolean; port: number }; result: unknown }

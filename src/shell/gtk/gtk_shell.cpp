@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk_shell.hpp"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "shell/app_data_dir.hpp"
 #include "shell/gtk/desktop_notifications.hpp"
@@ -200,26 +201,61 @@ std::expected<void, std::string> GtkShell::do_start_dragging(std::string_view la
     return find(label)->start_dragging();
 }
 
-void GtkShell::do_choose_file(std::string_view label, const FileChoice& choice, FileChosen done) {
+namespace {
+
+// Test runs have no one to click a dialog: when set, this names a file whose lines are the paths
+// every chooser answers (an empty file answers "cancelled"). Read at each choice, so a test can
+// change the answer between two.
+constexpr const char* scripted_choices_variable = "KOVALIN_FILE_CHOICES";
+
+std::optional<std::vector<std::filesystem::path>> scripted_choice() {
+    const char* script = std::getenv(scripted_choices_variable);
+    if (script == nullptr) return std::nullopt;
+    std::vector<std::filesystem::path> paths;
+    std::ifstream lines(script);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) paths.emplace_back(line);
+    return paths;
+}
+
+GtkFileChooserAction chooser_action(FileChoice::Mode mode) {
+    switch (mode) {
+        case FileChoice::Mode::Save: return GTK_FILE_CHOOSER_ACTION_SAVE;
+        case FileChoice::Mode::Folder: return GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+        case FileChoice::Mode::Open:
+        case FileChoice::Mode::OpenMany: break;
+    }
+    return GTK_FILE_CHOOSER_ACTION_OPEN;
+}
+
+std::vector<std::filesystem::path> chosen_paths(GtkFileChooser* chooser) {
+    std::vector<std::filesystem::path> paths;
+    GSList* names = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* name = names; name != nullptr; name = name->next) paths.emplace_back(static_cast<char*>(name->data));
+    g_slist_free_full(names, g_free);
+    return paths;
+}
+
+}  // namespace
+
+void GtkShell::do_choose_file(std::string_view label, const FileChoice& choice, FilesChosen done) {
+    if (auto scripted = scripted_choice()) return done(std::move(*scripted));
     const bool saving = choice.mode == FileChoice::Mode::Save;
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        choice.title.c_str(), GTK_WINDOW(find(label)->window),
-        saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, saving ? "_Save" : "_Open", "_Cancel");
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new(choice.title.c_str(), GTK_WINDOW(find(label)->window), chooser_action(choice.mode),
+                                    saving ? "_Save" : "_Open", "_Cancel");
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), choice.mode == FileChoice::Mode::OpenMany);
     if (saving) {
         gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), choice.suggested_name.c_str());
     }
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* chooser, gint response, gpointer data) {
-                         const std::unique_ptr<FileChosen> chosen(static_cast<FileChosen*>(data));
+                         const std::unique_ptr<FilesChosen> chosen(static_cast<FilesChosen*>(data));
                          const GObjectPtr<GtkNativeDialog> owned(chooser);  // the dialog ends with its answer
-                         std::optional<std::filesystem::path> path;
-                         if (response == GTK_RESPONSE_ACCEPT) {
-                             const GCharPtr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)));
-                             if (name) path = name.get();
-                         }
-                         (*chosen)(std::move(path));
+                         (*chosen)(response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(chooser))
+                                                                   : std::vector<std::filesystem::path>{});
                      }),
-                     new FileChosen(std::move(done)));
+                     new FilesChosen(std::move(done)));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 

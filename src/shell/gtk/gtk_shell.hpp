@@ -73,7 +73,7 @@ protected:
     void do_place_on_monitor(std::string_view label, const Monitor& monitor) override;
     [[nodiscard]] bool do_is_minimized(std::string_view label) const override;
     std::expected<void, std::string> do_start_dragging(std::string_view label) override;
-    void do_choose_file(std::string_view label, const FileChoice& choice, FileChosen done) override;
+    void do_choose_file(std::string_view label, const FileChoice& choice, FilesChosen done) override;
     [[nodiscard]] std::vector<Monitor> do_monitors() const override;
     std::expected<void, std::string> do_show_notification(const Notification& notification) override;
     void do_run_script(std::string_view label, const std::string& script, std::function<void()> on_done) override;
