@@ -20,6 +20,8 @@ echo "== Presenter display link (the app on two monitors: Xorg with the dummy dr
 $keyring node bench/presenter-display.bench.mjs
 echo "== Remote control (a control client's next to the audience display, 50 event clients; idle CPU)"
 $keyring node bench/remote-control.bench.mjs
+echo "== Song import (1,000 OpenLyrics and 1,000 ChordPro files) and the song search over 5,000 songs"
+$keyring node bench/song-import.bench.mjs
 if [[ -f bench/account-load.mjs ]]; then
   echo "== Local account service load"
   node bench/account-load.mjs
