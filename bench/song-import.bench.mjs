@@ -62,9 +62,14 @@ const TYPE_QUERY = `
   })();`;
 
 function answerChooserWith(folder) {
-  const script = join(mkdtempSync(join(tmpdir(), 'kovalin-chooser-')), 'choices');
+  const home = mkdtempSync(join(tmpdir(), 'kovalin-chooser-'));
+  const script = join(home, 'choices');
   writeFileSync(script, `${folder}\n`);
-  return { script, answer: (next) => writeFileSync(script, `${next}\n`) };
+  return {
+    script,
+    answer: (next) => writeFileSync(script, `${next}\n`),
+    remove: () => rm(home, { recursive: true, force: true }),
+  };
 }
 
 async function launchApp(display, chooserScript) {
@@ -106,6 +111,7 @@ async function benchImport(display, folder, format) {
       await app.stop();
     }
   }
+  await chooser.remove();
   const rates = times.map((ms) => (FILES_PER_FORMAT * 1000) / ms);
   console.log(`import ${FILES_PER_FORMAT} ${format} files: total ms ${spread(times)}; songs/s ${spread(rates)}`);
 }
@@ -131,6 +137,7 @@ async function benchSearch(display) {
     );
   } finally {
     await app.stop();
+    await chooser.remove();
     await rm(folder, { recursive: true, force: true });
   }
 }
