@@ -52,7 +52,7 @@ export function usePresenterSongs() {
   }
 
   /** Saves the editor's form; true when the editor may close. */
-  function saveSong(editingId: string | null, form: SongForm): boolean {
+  async function saveSong(editingId: string | null, form: SongForm): Promise<boolean> {
     const reading = readSongForm(form)
     if (reading === null) return false
     if ('problem' in reading) {
@@ -61,8 +61,9 @@ export function usePresenterSongs() {
     }
     const index = presenter.session.currentIndex
     const wasLive = editingId !== null && presentsSong(presenter.session.slides, editingId)
-    const result =
-      editingId === null ? songs.addSong(reading.draft) : songs.updateSong(editingId, reading.draft)
+    const result = await (editingId === null
+      ? songs.addSong(reading.draft)
+      : songs.updateSong(editingId, reading.draft))
     if (result.outcome === 'updated' && wasLive && result.song) {
       refreshLiveSong(result.song, index)
     }
@@ -75,8 +76,8 @@ export function usePresenterSongs() {
     return true
   }
 
-  function deleteSong(id: string): void {
-    const stored = songs.removeSong(id)
+  async function deleteSong(id: string): Promise<void> {
+    const stored = await songs.removeSong(id)
     toast.success('Song deleted')
     if (!stored) toast.warning('Song not stored', SONGS_NOT_STORED_MESSAGE)
   }

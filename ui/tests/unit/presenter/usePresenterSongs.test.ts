@@ -19,9 +19,10 @@ beforeEach(() => {
 
 async function liveSongOnSixthSlide(blanked: boolean) {
   const songs = useSongsStore()
+  await songs.ready
   const presenter = usePresenterStore()
   const actions = usePresenterSongs()
-  const { song } = songs.addSong({ title: 'Morning Hymn', sections: sections(6, 'old') })
+  const { song } = await songs.addSong({ title: 'Morning Hymn', sections: sections(6, 'old') })
   await actions.presentSong(song!)
   presenter.goTo(5)
   if (blanked) presenter.toggleBlank()
@@ -33,7 +34,7 @@ describe('saving the song that is live', () => {
     'shortened to 4 sections, it shows its new 4th slide; blanked %j stays so',
     async (blanked) => {
       const { presenter, actions, song } = await liveSongOnSixthSlide(blanked)
-      const closes = actions.saveSong(song.id, {
+      const closes = await actions.saveSong(song.id, {
         ...songFormOf(song),
         sections: sections(4, 'new'),
       })
@@ -51,15 +52,16 @@ describe('saving the song that is live', () => {
 
   it('a refused form keeps the editor open and the presentation as it was', async () => {
     const { presenter, actions, song } = await liveSongOnSixthSlide(false)
-    expect(actions.saveSong(song.id, { ...songFormOf(song), year: 'abc' })).toBe(false)
+    expect(await actions.saveSong(song.id, { ...songFormOf(song), year: 'abc' })).toBe(false)
     expect(presenter.session.currentIndex).toBe(5)
     expect(presenter.currentSlide?.text).toBe('old 6')
   })
 
   it('saving another song leaves the live one alone', async () => {
     const { presenter, actions } = await liveSongOnSixthSlide(true)
-    const other = useSongsStore().addSong({ title: 'Other', sections: sections(2, 'o') }).song!
-    actions.saveSong(other.id, { ...songFormOf(other), sections: sections(1, 'o') })
+    const other = (await useSongsStore().addSong({ title: 'Other', sections: sections(2, 'o') }))
+      .song!
+    await actions.saveSong(other.id, { ...songFormOf(other), sections: sections(1, 'o') })
     expect(presenter.currentSlide?.text).toBe('old 6')
     expect(presenter.isBlanked).toBe(true)
   })

@@ -6,9 +6,11 @@ import { BUILTIN_HYMNS } from '@/utils/builtinHymns'
 
 const verse = { type: 'verse', label: 'Verse 1', text: 'Line' }
 
-function freshStore() {
+async function freshStore() {
   setActivePinia(createPinia())
-  return useSongsStore()
+  const store = useSongsStore()
+  await store.ready
+  return store
 }
 
 function stored(key: string): unknown {
@@ -63,17 +65,17 @@ describe('loading stored songs', () => {
       ],
       ['custom-e:E'],
     ],
-  ])('custom songs: %s', (_case, value, kept) => {
+  ])('custom songs: %s', async (_case, value, kept) => {
     localStorage.setItem(
       CUSTOM_SONGS_KEY,
       typeof value === 'string' ? value : JSON.stringify(value),
     )
-    const store = freshStore()
+    const store = await freshStore()
     expect(store.customSongs.map((song) => `${song.id}:${song.title}`)).toEqual(kept)
     expect(store.customSongs.every((song) => song.isCustom === true)).toBe(true)
   })
 
-  it('checks each field of a stored song and section', () => {
+  it('checks each field of a stored song and section', async () => {
     localStorage.setItem(
       CUSTOM_SONGS_KEY,
       JSON.stringify([
@@ -91,7 +93,7 @@ describe('loading stored songs', () => {
         { id: 'custom-g', title: 'G', author: ' Ann ', year: 1999, sections: [verse] },
       ]),
     )
-    const [first, second] = freshStore().customSongs
+    const [first, second] = (await freshStore()).customSongs
     expect(first).toEqual({
       id: 'custom-f',
       title: 'F',
@@ -104,7 +106,7 @@ describe('loading stored songs', () => {
     expect([second?.author, second?.year]).toEqual(['Ann', 1999])
   })
 
-  it('keeps edits of built-in hymns only', () => {
+  it('keeps edits of built-in hymns only', async () => {
     localStorage.setItem(
       SONG_EDITS_KEY,
       JSON.stringify({
@@ -113,15 +115,15 @@ describe('loading stored songs', () => {
         'it-is-well': { title: '', sections: [verse] },
       }),
     )
-    const store = freshStore()
+    const store = await freshStore()
     expect(Object.keys(store.songEdits)).toEqual(['amazing-grace'])
     expect(store.allSongs[0]).toMatchObject({ id: 'amazing-grace', title: 'Grace' })
     expect(store.allSongs[2]).toMatchObject({ id: 'it-is-well', title: 'It Is Well with My Soul' })
   })
 
-  it.each(['[1]', '"text"', 'null'])('an edits value of %s gives none', (text) => {
+  it.each(['[1]', '"text"', 'null'])('an edits value of %s gives none', async (text) => {
     localStorage.setItem(SONG_EDITS_KEY, text)
-    expect(freshStore().songEdits).toEqual({})
+    expect((await freshStore()).songEdits).toEqual({})
   })
 })
 
@@ -133,9 +135,9 @@ describe('changing songs', () => {
     sections: [{ type: 'verse' as const, label: ' Verse 1 ', text: ' Line one \n' }],
   }
 
-  it('adds a tidied custom song, stores both keys, and finds it after a restart', () => {
+  it('adds a tidied custom song, stores both keys, and finds it after a restart', async () => {
     vi.spyOn(crypto, 'randomUUID').mockReturnValue('1-2-3-4-5')
-    const result = freshStore().addSong(draft)
+    const result = await (await freshStore()).addSong(draft)
     const expected = {
       id: 'custom-1-2-3-4-5',
       title: 'Sunday Song',
@@ -145,24 +147,26 @@ describe('changing songs', () => {
     }
     expect(result).toEqual({ outcome: 'added', song: expected, stored: true })
     expect(stored(SONG_EDITS_KEY)).toEqual({})
-    const restarted = freshStore()
+    const restarted = await freshStore()
     expect(restarted.customSongs).toEqual([expected])
     expect(restarted.allSongs.map((song) => song.id).slice(5)).toEqual(['custom-1-2-3-4-5'])
   })
 
-  it('updates a custom song in place and removes it', () => {
-    const store = freshStore()
-    const first = store.addSong(draft).song!
-    store.addSong({ ...draft, title: 'Second' })
-    expect(store.updateSong(first.id, { ...draft, title: 'Renamed' }).outcome).toBe('updated')
+  it('updates a custom song in place and removes it', async () => {
+    const store = await freshStore()
+    const first = (await store.addSong(draft)).song!
+    await store.addSong({ ...draft, title: 'Second' })
+    expect((await store.updateSong(first.id, { ...draft, title: 'Renamed' })).outcome).toBe(
+      'updated',
+    )
     expect(store.customSongs.map((song) => song.title)).toEqual(['Renamed', 'Second'])
-    store.removeSong(first.id)
-    expect(freshStore().customSongs.map((song) => song.title)).toEqual(['Second'])
+    await store.removeSong(first.id)
+    expect((await freshStore()).customSongs.map((song) => song.title)).toEqual(['Second'])
   })
 
-  it('stores a hymn edit under its id; a blank author leaves the library entry without one', () => {
-    const store = freshStore()
-    const result = store.updateSong('amazing-grace', { ...draft, author: '  ' })
+  it('stores a hymn edit under its id; a blank author leaves the library entry without one', async () => {
+    const store = await freshStore()
+    const result = await store.updateSong('amazing-grace', { ...draft, author: '  ' })
     expect(result.outcome).toBe('updated')
     expect(store.allSongs[0]).toEqual({
       id: 'amazing-grace',
@@ -170,25 +174,25 @@ describe('changing songs', () => {
       year: 2024,
       sections: [{ type: 'verse', label: 'Verse 1', text: 'Line one' }],
     })
-    store.removeSong('amazing-grace')
-    expect(freshStore().allSongs[0]?.title).toBe('Sunday Song')
+    await store.removeSong('amazing-grace')
+    expect((await freshStore()).allSongs[0]?.title).toBe('Sunday Song')
   })
 
-  it('saves an edit of a language-pack song as a new custom song', () => {
+  it('saves an edit of a language-pack song as a new custom song', async () => {
     localStorage.setItem(ENABLED_PACKS_KEY, '["Tamil"]')
     localStorage.setItem(
       packMetaKey('Tamil'),
       JSON.stringify([{ id: 'lang-tamil-4', title: 'Song', nativeTitle: '', filePath: 'txt/x' }]),
     )
-    const store = freshStore()
-    const result = store.updateSong('lang-tamil-4', draft)
+    const store = await freshStore()
+    const result = await store.updateSong('lang-tamil-4', draft)
     expect(result.outcome).toBe('added')
     expect(result.song?.id).toMatch(/^custom-/)
     expect(store.customSongs).toHaveLength(1)
   })
 
   describe('editing a language-pack song', () => {
-    function storeWithPackSong() {
+    async function storeWithPackSong() {
       localStorage.setItem(ENABLED_PACKS_KEY, '["Tamil"]')
       localStorage.setItem(
         packMetaKey('Tamil'),
@@ -203,9 +207,9 @@ describe('changing songs', () => {
       ['once', ['First edit']],
       ['twice', ['First edit', 'Second edit']],
       ['three times', ['First edit', 'Second edit', 'Third edit']],
-    ])('%s keeps one copy with the native title, in place of the pack song', (_, titles) => {
-      const store = storeWithPackSong()
-      for (const title of titles) store.updateSong('lang-tamil-4', { ...draft, title })
+    ])('%s keeps one copy with the native title, in place of the pack song', async (_, titles) => {
+      const store = await storeWithPackSong()
+      for (const title of titles) await store.updateSong('lang-tamil-4', { ...draft, title })
       const expected = {
         title: titles.at(-1),
         nativeTitle: 'பாடல்',
@@ -215,13 +219,13 @@ describe('changing songs', () => {
       expect(store.customSongs).toMatchObject([expected])
       const listed = (songs: { id: string }[]) => songs.map((song) => song.id).slice(5)
       expect(listed(store.allSongs)).toEqual([store.customSongs[0]!.id])
-      expect(freshStore().customSongs).toMatchObject([expected])
+      expect((await freshStore()).customSongs).toMatchObject([expected])
     })
 
-    it('edited again through its copy, the copy keeps the native title', () => {
-      const store = storeWithPackSong()
-      const copy = store.updateSong('lang-tamil-4', draft).song!
-      const result = store.updateSong(copy.id, { ...draft, title: 'Again' })
+    it('edited again through its copy, the copy keeps the native title', async () => {
+      const store = await storeWithPackSong()
+      const copy = (await store.updateSong('lang-tamil-4', draft)).song!
+      const result = await store.updateSong(copy.id, { ...draft, title: 'Again' })
       expect(result).toMatchObject({
         outcome: 'updated',
         song: { id: copy.id, title: 'Again', nativeTitle: 'பாடல்', basedOn: 'lang-tamil-4' },
@@ -229,16 +233,16 @@ describe('changing songs', () => {
       expect(store.customSongs).toHaveLength(1)
     })
 
-    it('brings the pack song back when its copy is removed', () => {
-      const store = storeWithPackSong()
-      store.removeSong(store.updateSong('lang-tamil-4', draft).song!.id)
+    it('brings the pack song back when its copy is removed', async () => {
+      const store = await storeWithPackSong()
+      await store.removeSong((await store.updateSong('lang-tamil-4', draft)).song!.id)
       expect(store.allSongs.map((song) => song.id).slice(5)).toEqual(['lang-tamil-4'])
     })
   })
 
-  it('changes nothing for an unknown id', () => {
-    const store = freshStore()
-    expect(store.updateSong('custom-missing', draft)).toEqual({
+  it('changes nothing for an unknown id', async () => {
+    const store = await freshStore()
+    expect(await store.updateSong('custom-missing', draft)).toEqual({
       outcome: 'unchanged',
       song: null,
       stored: true,
