@@ -1,4 +1,4 @@
-import { ref } from 'vue'
+import { ref, watch } from 'vue'
 import { useKToast } from '@/composables/useKToast'
 import { useLanguageSongsStore } from '@/stores/languageSongs.store'
 import { usePresenterStore } from '@/stores/presenter.store'
@@ -18,6 +18,14 @@ export function usePresenterSongs() {
   const languageSongs = useLanguageSongsStore()
   const toast = useKToast()
   const loadingSongId = ref<string | null>(null)
+
+  watch(
+    () => songs.loadFailure,
+    (failure) => {
+      if (failure) toast.error('Could not load your songs', failure)
+    },
+    { immediate: true },
+  )
 
   async function sectionsOf(song: Song): Promise<Song | null> {
     if (song.sections.length > 0 || !isLanguageSong(song)) return song
