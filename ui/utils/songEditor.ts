@@ -169,8 +169,8 @@ export function songRowDetail(song: Song): string {
   return [song.author, song.year].filter((part) => part !== undefined && part !== '').join(' · ')
 }
 
-/** The row's count: slides when known, "tap to load" for a pack song not yet fetched. */
+/** The row's count: sections as sung when known, "tap to load" for a pack song not yet fetched. */
 export function songRowCount(song: Song): string {
   if (song.sections.length === 0 && isLanguageSong(song)) return 'tap to load'
-  return `${song.sections.length} slides`
+  return `${(song.order ?? song.sections).length} slides`
 }

@@ -184,6 +184,7 @@ describe('song rows', () => {
       '1 slides',
     ],
     [{ year: 1779 }, '1779', '0 slides'],
+    [{ order: [0, 1, 0] }, '', '3 slides'],
     [{ id: 'lang-ml-1', author: 'Malayalam Worship' }, 'Malayalam Worship', 'tap to load'],
     [{}, '', '0 slides'],
   ])('%j shows %j and %j', (fields, detail, count) => {
