@@ -39,8 +39,8 @@ commands::CommandTable build_command_table() {
 
 shell::CommandHandler make_command_handler(const commands::CommandTable& table, AppState& state) {
     return [&table, &state](const shell::CommandCall& call, shell::CommandReply reply) {
-        const commands::CommandContext context{call.shell, call.window_label, state.database.get(),
-                                               state.secrets.get(), state.remote.get()};
+        const commands::CommandContext context{call.shell, call.window_label, state.database.get(), state.secrets.get(),
+                                               state.remote.get()};
         table.dispatch(call.name, call.args, context, std::move(reply));
     };
 }
