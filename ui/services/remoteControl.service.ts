@@ -19,13 +19,8 @@ export const REMOTE_DEVICES_CHANGED_EVENT = 'kovalin:remote-devices-changed'
 export const getRemoteControl = (): Promise<RemoteControlState> => invoke('get_remote_control')
 
 /** Applies the switch and the port, then answers the state the host is in afterwards. */
-export async function setRemoteControl(
-  enabled: boolean,
-  port: number,
-): Promise<RemoteControlState> {
-  await invoke('set_remote_control', { enabled, port })
-  return getRemoteControl()
-}
+export const setRemoteControl = (enabled: boolean, port: number): Promise<RemoteControlState> =>
+  invoke('set_remote_control', { enabled, port })
 
 export const listRemoteDevices = (): Promise<RemoteDevice[]> => invoke('list_remote_devices')
 

@@ -258,8 +258,8 @@ export interface NativeCommands {
     result: { path: string } | null
   }
   get_remote_control: { args: NoArgs; result: RemoteControlState }
-  /** Starts or stops the server; a port in use is reported in the state's `error`. */
-  set_remote_control: { args: { enabled: boolean; port: number }; result: unknown }
+  /** Starts or stops the server and answers the state after it; a port in use is in `error`. */
+  set_remote_control: { args: { enabled: boolean; port: number }; result: RemoteControlState }
   list_remote_devices: { args: NoArgs; result: RemoteDevice[] }
   forget_remote_device: { args: { id: string }; result: null }
   forget_all_remote_devices: { args: NoArgs; result: null }

@@ -35,4 +35,3 @@ export function sectionSlides(
     return pieceChords ? { ...slide, text, chords: pieceChords } : { ...slide, text }
   })
 }
-

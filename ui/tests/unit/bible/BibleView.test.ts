@@ -1,5 +1,7 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import { routes } from '@/router/routes'
 import { loadBibleStores } from './support/loadBible'
 import { startPassageServer, webVerses, type PassageServer } from './support/passageServer'
 
@@ -31,7 +33,10 @@ async function mountBibleView(width = 1440) {
   setWindowWidth(width)
   const loaded = await loadBibleStores(server.baseUrl)
   const { default: BibleView } = await import('@/views/BibleView.vue')
-  const mountView = () => mount(BibleView, { global: { plugins: [loaded.pinia] } })
+  // The reader reads its route: a plan's passage link arrives as a query.
+  const router = createRouter({ history: createMemoryHistory(), routes })
+  await router.push('/bible')
+  const mountView = () => mount(BibleView, { global: { plugins: [loaded.pinia, router] } })
   wrapper = mountView()
   await vi.waitFor(() => expect(wrapper!.findAll('.bible-verse')).toHaveLength(3), {
     timeout: 10_000,

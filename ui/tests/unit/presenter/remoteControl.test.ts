@@ -37,6 +37,7 @@ async function mainWindow(remote: Record<string, unknown> = REMOTE_ON) {
     get_remote_control: () => settings,
     set_remote_control: (args) => {
       settings = { ...settings, ...args }
+      return settings
     },
     list_remote_devices: () => [],
     list_remote_api_keys: () => [],

@@ -60,6 +60,7 @@ async function card(busyPort: number | null = null) {
                 error: `Port ${wanted} is in use. Choose another port.`,
               }
             : on(wanted)
+      return state
     },
     list_remote_devices: () => devices,
     forget_remote_device: ({ id }) => void (devices = devices.filter((device) => device.id !== id)),
