@@ -46,6 +46,9 @@ async function mountOperator() {
             const value = [monitor('Desk', true), monitor('Projector', false)]
             return Promise.resolve(JSON.stringify({ ok: true, value }))
           }
+          if (message.cmd === 'list_songs') {
+            return Promise.resolve(JSON.stringify({ ok: true, value: [] }))
+          }
           if (message.cmd === 'open_presenter_window') {
             return Promise.resolve(JSON.stringify({ ok: false, error: 'URL not allowed' }))
           }
