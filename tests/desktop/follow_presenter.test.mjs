@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { resolve } from 'node:path';
-import { pageStore, register, signInThroughForm, startAccountService } from './kovalin.mjs';
+import { callService, pageStore, register, signInThroughForm, startAccountService } from './kovalin.mjs';
 import { Session, displayForTests, startDriver, temporaryDataHome } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
@@ -17,16 +17,7 @@ const apps = [];
 after(() => Promise.all(apps.map((app) => app.close())));
 const desktop = displayForTests();
 
-async function call(method, path, token, body) {
-  const response = await fetch(`${service.base}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  assert.ok(response.ok, `${method} ${path}: ${response.status} ${await response.clone().text()}`);
-  const text = await response.text();
-  return text ? JSON.parse(text) : null;
-}
+const call = (method, path, token, body) => callService(service, method, path, token, body);
 
 // A Kovalin with a data home of its own, signed in as `account`.
 async function launchSignedIn(account) {

@@ -1,5 +1,6 @@
 // Kovalin-specific steps shared by the desktop tests and benchmarks: the local account service on
 // a free loopback port, and signing in the way a user would.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { resolve } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -53,6 +54,18 @@ export async function startAccountService(extraEnv = {}) {
     });
   });
   return { base, appEnvironment: serviceEnvironment(base), stop: () => child.kill() };
+}
+
+// One JSON request to the account service as `token`; answers the parsed body (null when empty).
+export async function callService(service, method, path, token, body) {
+  const response = await fetch(`${service.base}${path}`, {
+    method,
+    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  assert.ok(response.ok, `${method} ${path}: ${response.status} ${await response.clone().text()}`);
+  const text = await response.text();
+  return text ? JSON.parse(text) : null;
 }
 
 // Registers the account; answers the session the service started for it ({ accessToken, ... }).

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { resolve } from 'node:path';
 import { createInterface } from 'node:readline';
-import { register, signInThroughForm, startAccountService } from './kovalin.mjs';
+import { callService, register, signInThroughForm, startAccountService } from './kovalin.mjs';
 import { Session, displayForTests, startDriver, temporaryDataHome, waitFor } from './webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
@@ -41,16 +41,7 @@ function startNotificationDaemon() {
   };
 }
 
-async function call(method, path, token, body) {
-  const response = await fetch(`${service.base}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  assert.ok(response.ok, `${method} ${path}: ${response.status} ${await response.clone().text()}`);
-  const text = await response.text();
-  return text ? JSON.parse(text) : null;
-}
+const call = (method, path, token, body) => callService(service, method, path, token, body);
 
 // A published plan whose first day is today (UTC, the app's time zone here).
 async function planStartingToday(token) {
