@@ -18,7 +18,7 @@
 // With several processes the clients are split between them. Needs the built service
 // (npm --prefix services/account ci && npm --prefix services/account run build); with the built
 // Bible import tool the church run reads passages from the real offline Bibles.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -26,12 +26,17 @@ import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
+import {
+  percentile,
+  scratchDatabase,
+  serviceMain,
+  startService,
+} from "./accountService.mjs";
 
 const repoRoot = path.resolve(
   path.dirname(fileURLToPath(import.meta.url)),
   "..",
 );
-const serviceMain = path.join(repoRoot, "services/account/dist/src/main.js");
 const bibleImporter = path.join(
   repoRoot,
   "build/tools/bible_import/kovalin-bible-import",
@@ -62,34 +67,6 @@ function choice(name, allowed, fallback) {
   return value;
 }
 
-/** Starts the service on a free loopback port with the given data directory. */
-function startService(dataDir, env) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [serviceMain], {
-      env: {
-        ...process.env,
-        KOVALIN_ACCOUNT_PORT: "0",
-        KOVALIN_ACCOUNT_HOST: "127.0.0.1",
-        KOVALIN_ACCOUNT_DATA_DIR: dataDir,
-        // Hundreds of clients sign in from this one address; the benchmark measures, not limits.
-        KOVALIN_PASSWORD_ATTEMPTS_PER_MINUTE: "1000000",
-        KOVALIN_FIRST_ACCOUNT_ADMIN: "0",
-        ...env,
-      },
-      stdio: ["ignore", "pipe", "inherit"],
-    });
-    let output = "";
-    child.stdout.on("data", (chunk) => {
-      output += chunk;
-      const match = /listening on (http:\/\/[^\s]+)/.exec(output);
-      if (match) resolve({ child, baseUrl: match[1] });
-    });
-    child.on("exit", (code) =>
-      reject(new Error(`the service exited early (code ${code})`)),
-    );
-  });
-}
-
 /**
  * Time the service's event-loop thread has spent on a CPU and waiting for one, in ms, from the
  * kernel's scheduler statistics (Linux); null elsewhere. The first says what the service costs,
@@ -106,30 +83,6 @@ function threadTimes(pid) {
   }
 }
 
-/** A database of its own for one run: the SQLite file in the data folder, or one on the server. */
-function runDatabase(store) {
-  if (store === "sqlite") return { env: {}, drop: () => {} };
-  const server = process.env.KOVALIN_TEST_DATABASE_URL;
-  if (server === undefined) {
-    throw new Error(
-      "--store postgres needs KOVALIN_TEST_DATABASE_URL (bash scripts/with-postgres.sh ...)",
-    );
-  }
-  const name = `kovalin_bench_${process.pid}_${Date.now()}`;
-  execFileSync("psql", [server, "-qc", `CREATE DATABASE ${name}`]);
-  const url = new URL(server);
-  url.pathname = `/${name}`;
-  return {
-    env: { KOVALIN_DATABASE_URL: url.toString() },
-    drop: () =>
-      execFileSync("psql", [
-        server,
-        "-qc",
-        `DROP DATABASE ${name} WITH (FORCE)`,
-      ]),
-  };
-}
-
 /**
  * Runs `task(service)` against service processes of their own on a throw-away data directory and
  * database; `service.baseUrlFor(i)` splits clients between the processes.
@@ -142,12 +95,14 @@ async function withService(
   const dataDir = fs.mkdtempSync(
     path.join(os.tmpdir(), "kovalin-account-bench-"),
   );
-  const database = runDatabase(store);
+  const database = scratchDatabase(store);
   try {
     const env = {
       ...prepareEnv(dataDir),
       ...database.env,
       KOVALIN_JWT_SECRET: sharedJwtSecret,
+      // Hundreds of clients sign in from this one address; the benchmark measures, not limits.
+      KOVALIN_PASSWORD_ATTEMPTS_PER_MINUTE: "1000000",
     };
     // The first process migrates; the others start on the schema it made.
     const started = [await startService(dataDir, env)];
@@ -261,13 +216,6 @@ async function registerAccounts(pool) {
     );
     pool[i].holdSession(session);
   });
-}
-
-function percentile(sorted, fraction) {
-  if (sorted.length === 0) return NaN;
-  return sorted[
-    Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))
-  ];
 }
 
 /** Latencies per operation and failures (4xx/5xx answers and broken connections). */

@@ -9,21 +9,19 @@
 // --store postgres needs a server in KOVALIN_TEST_DATABASE_URL:
 // `bash scripts/with-postgres.sh node bench/plan-members.bench.mjs --store postgres`.
 // Needs the built service (npm --prefix services/account ci && npm --prefix services/account run build).
-import { execFileSync, spawn } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
 import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
+import {
+  percentile,
+  scratchDatabase,
+  serviceRoot,
+  startService,
+} from "./accountService.mjs";
 
-const repoRoot = path.resolve(
-  path.dirname(fileURLToPath(import.meta.url)),
-  "..",
-);
-const serviceRoot = path.join(repoRoot, "services/account");
-const serviceMain = path.join(serviceRoot, "dist/src/main.js");
 const fromService = createRequire(path.join(serviceRoot, "package.json"));
 const admin = { email: "admin@bench.test", password: "Bench-mark-42" };
 const ownersTargetP95Ms = 50;
@@ -51,33 +49,6 @@ if (!["sqlite", "postgres"].includes(store))
 /** The calendar date `days` from today in UTC, as the plan's start date. */
 function isoDate(days) {
   return new Date(Date.now() + days * 86_400_000).toISOString().slice(0, 10);
-}
-
-function startService(dataDir, env) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [serviceMain], {
-      env: {
-        ...process.env,
-        KOVALIN_ACCOUNT_PORT: "0",
-        KOVALIN_ACCOUNT_HOST: "127.0.0.1",
-        KOVALIN_ACCOUNT_DATA_DIR: dataDir,
-        KOVALIN_FIRST_ACCOUNT_ADMIN: "0",
-        KOVALIN_ADMIN_EMAIL: admin.email,
-        KOVALIN_ADMIN_PASSWORD: admin.password,
-        ...env,
-      },
-      stdio: ["ignore", "pipe", "inherit"],
-    });
-    let output = "";
-    child.stdout.on("data", (chunk) => {
-      output += chunk;
-      const match = /listening on (http:\/\/[^\s]+)/.exec(output);
-      if (match) resolve({ child, baseUrl: match[1] });
-    });
-    child.on("exit", (code) =>
-      reject(new Error(`the service exited early (code ${code})`)),
-    );
-  });
 }
 
 /** One kept-alive connection per account, as the app holds one. */
@@ -165,29 +136,6 @@ async function openSeeder(dataDir, databaseUrl) {
       }
     },
     close: () => db.end(),
-  };
-}
-
-/** A database of its own: the SQLite file in the data folder, or one on the test server. */
-function benchDatabase() {
-  if (store === "sqlite") return { url: undefined, drop: () => {} };
-  const server = process.env.KOVALIN_TEST_DATABASE_URL;
-  if (server === undefined)
-    throw new Error(
-      "--store postgres needs KOVALIN_TEST_DATABASE_URL (bash scripts/with-postgres.sh ...)",
-    );
-  const name = `kovalin_plan_bench_${process.pid}`;
-  execFileSync("psql", [server, "-qc", `CREATE DATABASE ${name}`]);
-  const url = new URL(server);
-  url.pathname = `/${name}`;
-  return {
-    url: url.toString(),
-    drop: () =>
-      execFileSync("psql", [
-        server,
-        "-qc",
-        `DROP DATABASE ${name} WITH (FORCE)`,
-      ]),
   };
 }
 
@@ -280,12 +228,6 @@ async function seedChurch(baseUrl, dataDir, databaseUrl) {
   return { owner, reader, plan, church };
 }
 
-function percentile(sorted, fraction) {
-  return sorted[
-    Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))
-  ];
-}
-
 /**
  * Milliseconds the service's event-loop thread has spent on a CPU, from the kernel's scheduler
  * statistics (Linux; null elsewhere): what a request costs whatever else the machine runs.
@@ -326,9 +268,12 @@ async function measure(servicePid, label, send) {
 
 async function main() {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "kovalin-plan-bench-"));
-  const database = benchDatabase();
-  const env =
-    database.url === undefined ? {} : { KOVALIN_DATABASE_URL: database.url };
+  const database = scratchDatabase(store);
+  const env = {
+    ...database.env,
+    KOVALIN_ADMIN_EMAIL: admin.email,
+    KOVALIN_ADMIN_PASSWORD: admin.password,
+  };
   const { child, baseUrl } = await startService(dataDir, env);
   try {
     const { owner, reader, plan, church } = await seedChurch(
