@@ -7,6 +7,7 @@ import { startHarness, type E2eHarness } from './harness'
 import { startOfflineSignedIn } from './screens'
 import { eventually } from './testBed'
 import { MEETING_SUMMARY } from '../support/presenterSlides'
+import { MORNING_HYMN } from '../support/serviceItems'
 
 const JOHN_3 = Array.from({ length: 18 }, (_, i) => `John three, verse ${i + 1}.`)
 
@@ -24,18 +25,7 @@ const LIBRARY = {
       updatedAt: '2026-12-01T10:00:00.000Z',
     },
   ]),
-  'kovalin:custom-songs': JSON.stringify([
-    {
-      id: 'custom-morning',
-      title: 'Morning hymn',
-      isCustom: true,
-      sections: [
-        { type: 'verse', label: 'Verse 1', text: 'Morning has broken' },
-        { type: 'chorus', label: 'Chorus', text: 'Praise with elation' },
-        { type: 'verse', label: 'Verse 2', text: 'Sweet the rain' },
-      ],
-    },
-  ]),
+  'kovalin:custom-songs': JSON.stringify([MORNING_HYMN]),
 }
 
 let harness: E2eHarness

@@ -3,21 +3,11 @@ import type { BrowserContext, Page } from 'playwright-core'
 import { startHarness, type E2eHarness } from './harness'
 import { startOfflineSignedIn } from './screens'
 import { eventually } from './testBed'
+import { MORNING_HYMN } from '../support/serviceItems'
 
 /** A custom song of three sections and a text, as earlier sessions stored the song. */
 const LIBRARY = {
-  'kovalin:custom-songs': JSON.stringify([
-    {
-      id: 'custom-morning',
-      title: 'Morning hymn',
-      isCustom: true,
-      sections: [
-        { type: 'verse', label: 'Verse 1', text: 'Morning has broken' },
-        { type: 'chorus', label: 'Chorus', text: 'Praise with elation' },
-        { type: 'verse', label: 'Verse 2', text: 'Sweet the rain' },
-      ],
-    },
-  ]),
+  'kovalin:custom-songs': JSON.stringify([MORNING_HYMN]),
 }
 
 let harness: E2eHarness

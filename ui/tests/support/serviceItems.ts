@@ -2,6 +2,18 @@
 import type { ServiceItem } from '@/utils/serviceRecords'
 import { MEETING_SUMMARY } from './presenterSlides'
 
+/** A custom song of three sections, as the song library stores it. */
+export const MORNING_HYMN = {
+  id: 'custom-morning',
+  title: 'Morning hymn',
+  isCustom: true,
+  sections: [
+    { type: 'verse' as const, label: 'Verse 1', text: 'Morning has broken' },
+    { type: 'chorus' as const, label: 'Chorus', text: 'Praise with elation' },
+    { type: 'verse' as const, label: 'Verse 2', text: 'Sweet the rain' },
+  ],
+}
+
 export const PASSAGE: ServiceItem = {
   id: 'item-passage',
   kind: 'scripture',
@@ -21,13 +33,9 @@ export const HYMN: ServiceItem = {
   kind: 'song',
   title: 'Morning hymn',
   content: {
-    songId: 'custom-morning',
-    title: 'Morning hymn',
-    sections: [
-      { type: 'verse', label: 'Verse 1', text: 'Morning has broken' },
-      { type: 'chorus', label: 'Chorus', text: 'Praise with elation' },
-      { type: 'verse', label: 'Verse 2', text: 'Sweet the rain' },
-    ],
+    songId: MORNING_HYMN.id,
+    title: MORNING_HYMN.title,
+    sections: MORNING_HYMN.sections,
     order: ['Verse 1', 'Chorus', 'Verse 2', 'Chorus'],
   },
 }
