@@ -10,10 +10,10 @@ import {
   offlineMember,
   pageStore,
   reopenAsOfflineMember,
-  unreachableServiceEnvironment,
 } from '../kovalin.mjs';
-import { MONITOR_HEIGHT, MONITOR_WIDTH, startTwoMonitorDisplay, x11Windows } from './twoMonitors.mjs';
-import { Session, startDriver, temporaryDataHome, waitFor } from '../webdriver.mjs';
+import { twoMonitorRig } from './rig.mjs';
+import { MONITOR_HEIGHT, MONITOR_WIDTH } from './twoMonitors.mjs';
+import { Session, waitFor } from '../webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const DISPLAY_TITLE = 'Kovalin Presenter';
@@ -40,28 +40,11 @@ const monitorRectangles = [
   { x: MONITOR_WIDTH, y: 0, width: MONITOR_WIDTH, height: MONITOR_HEIGHT },
 ];
 
-let screen;
-let windows;
-let driver;
-
-before(async () => {
-  screen = await startTwoMonitorDisplay();
-  windows = x11Windows(screen.display);
-  driver = await startDriver(screen.display, {
-    XDG_DATA_HOME: temporaryDataHome(),
-    NO_AT_BRIDGE: '1',
-    ...(await unreachableServiceEnvironment()),
-  });
-});
-
-after(async () => {
-  driver?.stop();
-  await screen?.stop();
-});
+const rig = twoMonitorRig();
 
 // One running app: its WebDriver session, the main window's handle, and the operator's view of it.
 async function launchApp() {
-  const session = await Session.launch(driver.base, binary);
+  const session = await Session.launch(rig.driver.base, binary);
   try {
     await session.waitUntil(`return document.readyState === 'complete' && !!(${presenterStore})`, 'the presenter store');
     // A bright gradient behind the slides, so a blanked screen must really be black.
@@ -78,7 +61,7 @@ async function launchApp() {
 
 async function singleWindow(title) {
   let found = [];
-  await waitFor(() => (found = windows.named(title)).length === 1, `exactly one X window titled "${title}"`).catch(
+  await waitFor(() => (found = rig.windows.named(title)).length === 1, `exactly one X window titled "${title}"`).catch(
     (failure) => {
       throw new Error(`${failure.message}; found ${found.length}`);
     },
@@ -118,7 +101,6 @@ async function displayShown(app) {
   return { handle, window: await singleWindow(DISPLAY_TITLE) };
 }
 
-
 // The display is gone everywhere: the operator's store, WebDriver's windows and the X server.
 async function assertDisplayClosed(app) {
   await waitForDisplayGone(app);
@@ -137,7 +119,7 @@ async function waitForDisplayGone(app) {
     'the operator to learn that the display closed',
   );
   await waitFor(async () => (await app.session.windowHandles()).length === 1, 'WebDriver to lose the display window');
-  await waitFor(() => windows.named(DISPLAY_TITLE).length === 0, 'the display X window to be destroyed');
+  await waitFor(() => rig.windows.named(DISPLAY_TITLE).length === 0, 'the display X window to be destroyed');
 }
 
 async function loadVerses(app, startIndex) {
@@ -205,8 +187,8 @@ describe('an operator with a display on the second monitor', () => {
     assert.deepEqual(monitors, {
       ok: true,
       value: [
-        { name: screen.primaryOutput, width: MONITOR_WIDTH, height: MONITOR_HEIGHT, scaleFactor: 1, isPrimary: true },
-        { name: screen.secondOutput, width: MONITOR_WIDTH, height: MONITOR_HEIGHT, scaleFactor: 1, isPrimary: false },
+        { name: rig.screen.primaryOutput, width: MONITOR_WIDTH, height: MONITOR_HEIGHT, scaleFactor: 1, isPrimary: true },
+        { name: rig.screen.secondOutput, width: MONITOR_WIDTH, height: MONITOR_HEIGHT, scaleFactor: 1, isPrimary: false },
       ],
     });
   });
@@ -218,14 +200,14 @@ describe('an operator with a display on the second monitor', () => {
       { ok: false, error: 'Presenter window URL is not allowed.' },
     );
     assert.equal((await app.session.windowHandles()).length, 1);
-    assert.deepEqual(windows.named(DISPLAY_TITLE), []);
+    assert.deepEqual(rig.windows.named(DISPLAY_TITLE), []);
   });
 
   test('the display covers the second monitor, undecorated, full screen and above', async () => {
     const display = await openDisplay(app, 1);
-    assert.deepEqual(windows.geometry(display.window), monitorRectangles[1]);
-    assert.equal(windows.decorationsHint(display.window), 0);
-    const states = windows.states(display.window);
+    assert.deepEqual(rig.windows.geometry(display.window), monitorRectangles[1]);
+    assert.equal(rig.windows.decorationsHint(display.window), 0);
+    const states = rig.windows.states(display.window);
     assert.ok(states.includes('_NET_WM_STATE_FULLSCREEN'), `window states: ${states}`);
     assert.ok(states.includes('_NET_WM_STATE_ABOVE'), `window states: ${states}`);
   });
@@ -278,7 +260,7 @@ describe('an operator with a display on the second monitor', () => {
       { key: 'b', currentIndex: 2, isBlanked: true, text: null, picture: allBlack },
     ];
     for (const { key, currentIndex, isBlanked, text, picture } of presses) {
-      windows.pressKey(display.window, key);
+      rig.windows.pressKey(display.window, key);
       await app.session.switchToWindow(app.mainHandle);
       await app.session.waitUntil(
         `const store = ${presenterStore};
@@ -289,7 +271,7 @@ describe('an operator with a display on the second monitor', () => {
       await waitForDisplayText(app, display, text, `the display after ${key}`);
       await waitForPicture(app, picture, `the audience's picture after ${key}`);
     }
-    windows.pressKey(display.window, 'Escape');
+    rig.windows.pressKey(display.window, 'Escape');
     await assertDisplayClosed(app);
   });
 
@@ -297,11 +279,11 @@ describe('an operator with a display on the second monitor', () => {
     test(`minimising the ${minimised} window closes the display`, async () => {
       await loadVerses(app, 2);
       const display = await openDisplay(app, 1);
-      windows.minimise(minimised === 'display' ? display.window : app.mainWindow);
+      rig.windows.minimise(minimised === 'display' ? display.window : app.mainWindow);
       try {
         await assertDisplayClosed(app);
       } finally {
-        windows.activate(app.mainWindow);
+        rig.windows.activate(app.mainWindow);
       }
     });
   }
@@ -310,27 +292,27 @@ describe('an operator with a display on the second monitor', () => {
     await loadVerses(app, 2);
     await openDisplay(app, 1);
     const display = await openDisplay(app, 0);
-    assert.deepEqual(windows.geometry(display.window), monitorRectangles[0]);
+    assert.deepEqual(rig.windows.geometry(display.window), monitorRectangles[0]);
     assert.equal((await operatorState(app)).displayWindowOpen, true);
     await waitForDisplayText(app, display, verses[2], 'the third verse on the new display');
 
-    windows.requestClose(display.window);
+    rig.windows.requestClose(display.window);
     await assertDisplayClosed(app);
   });
 
   test('unplugging the monitor under the display closes it and the monitor list follows', async () => {
     await loadVerses(app, 2);
     await openDisplay(app, 1);
-    screen.unplugSecondMonitor();
+    rig.screen.unplugSecondMonitor();
     try {
       await assertDisplayClosed(app);
       const monitors = await invokeCommand(app.session, 'get_display_monitors');
       assert.deepEqual(
         monitors.value.map((monitor) => monitor.name),
-        [screen.primaryOutput],
+        [rig.screen.primaryOutput],
       );
     } finally {
-      screen.plugSecondMonitor();
+      rig.screen.plugSecondMonitor();
     }
     await waitFor(
       async () => (await invokeCommand(app.session, 'get_display_monitors')).value?.length === 2,
@@ -371,20 +353,20 @@ describe('an operator in the app with the display on the second monitor', () => 
 
   test('opening the display leaves the keyboard with the operator', async () => {
     await loadVerses(app, 0);
-    windows.activate(app.mainWindow);
-    await waitFor(() => windows.activeWindow() === Number(app.mainWindow), 'the main window to have the keyboard');
+    rig.windows.activate(app.mainWindow);
+    await waitFor(() => rig.windows.activeWindow() === Number(app.mainWindow), 'the main window to have the keyboard');
     await app.session.execute(`${presenterStore}.openDisplayWindow(1)`);
     // The window manager decides on the focus when it maps the window, before it makes it full screen.
     const displayWindow = await singleWindow(DISPLAY_TITLE);
     await waitFor(
-      () => windows.states(displayWindow).includes('_NET_WM_STATE_FULLSCREEN'),
+      () => rig.windows.states(displayWindow).includes('_NET_WM_STATE_FULLSCREEN'),
       'the display to be full screen',
     );
-    assert.equal(windows.activeWindow(), Number(app.mainWindow));
+    assert.equal(rig.windows.activeWindow(), Number(app.mainWindow));
 
     const display = await displayShown(app);
     await waitForDisplayText(app, display, verses[0], 'the first verse on the display');
-    assert.equal(windows.activeWindow(), Number(app.mainWindow));
+    assert.equal(rig.windows.activeWindow(), Number(app.mainWindow));
     await app.session.switchToWindow(app.mainHandle);
     await app.session.execute(`return ${presenterStore}.closeDisplayWindow()`);
     await waitForDisplayGone(app);
@@ -409,16 +391,16 @@ describe('an operator in the app with the display on the second monitor', () => 
   test('unplugging the display’s monitor closes it with a notice; plugging it back re-opens it there at the same slide', async () => {
     await loadVerses(app, 2);
     await openDisplay(app, 1);
-    screen.unplugSecondMonitor();
+    rig.screen.unplugSecondMonitor();
     try {
       await assertDisplayClosed(app);
       await waitForToast('Display disconnected');
     } finally {
-      screen.plugSecondMonitor();
+      rig.screen.plugSecondMonitor();
     }
     const display = await displayShown(app);
     await waitFor(
-      () => JSON.stringify(windows.geometry(display.window)) === JSON.stringify(monitorRectangles[1]),
+      () => JSON.stringify(rig.windows.geometry(display.window)) === JSON.stringify(monitorRectangles[1]),
       'the display to cover the second monitor again',
     );
     await waitForDisplayText(app, display, verses[2], 'the third verse again on the display');
@@ -438,11 +420,11 @@ describe('an operator in the app with the display on the second monitor', () => 
     await loadVerses(app, 2);
     await openDisplay(app, 1);
     await setReopening(false);
-    screen.unplugSecondMonitor();
+    rig.screen.unplugSecondMonitor();
     try {
       await assertDisplayClosed(app);
     } finally {
-      screen.plugSecondMonitor();
+      rig.screen.plugSecondMonitor();
     }
     // The operator's monitor list is refreshed by the same event that re-opens a display, after
     // the re-open has asked the host: once it shows both monitors, a display would be there.
@@ -452,7 +434,7 @@ describe('an operator in the app with the display on the second monitor', () => 
     );
     assert.equal((await operatorState(app)).displayWindowOpen, false);
     assert.equal((await app.session.windowHandles()).length, 1);
-    assert.deepEqual(windows.named(DISPLAY_TITLE), []);
+    assert.deepEqual(rig.windows.named(DISPLAY_TITLE), []);
     await setReopening(true);
   });
 });
@@ -463,11 +445,11 @@ describe('closing the main window with a display open', () => {
     try {
       await loadVerses(app, 0);
       await openDisplay(app, 1);
-      const pid = windows.pid(app.mainWindow);
-      windows.requestClose(app.mainWindow);
-      await waitFor(() => windows.named(DISPLAY_TITLE).length === 0, 'the display X window to be destroyed');
+      const pid = rig.windows.pid(app.mainWindow);
+      rig.windows.requestClose(app.mainWindow);
+      await waitFor(() => rig.windows.named(DISPLAY_TITLE).length === 0, 'the display X window to be destroyed');
       await waitFor(() => !processRunning(pid), `the app process ${pid} to exit`);
-      assert.deepEqual(windows.named(MAIN_TITLE), []);
+      assert.deepEqual(rig.windows.named(MAIN_TITLE), []);
     } finally {
       await app.session.close();
     }

@@ -3,10 +3,11 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { resolve } from 'node:path';
-import { invokeCommand, launchAsOfflineMember, pageStore, unreachableServiceEnvironment } from '../kovalin.mjs';
+import { invokeCommand, launchAsOfflineMember, pageStore } from '../kovalin.mjs';
 import { enterCode, startPhones } from '../phone.mjs';
-import { MONITOR_WIDTH, startTwoMonitorDisplay, x11Windows } from './twoMonitors.mjs';
-import { freePort, startDriver, temporaryDataHome, waitFor } from '../webdriver.mjs';
+import { twoMonitorRig } from './rig.mjs';
+import { MONITOR_WIDTH } from './twoMonitors.mjs';
+import { freePort, waitFor } from '../webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const TEXTS = ['Morning has broken like the first morning', 'Praise with elation, praise every morning'];
@@ -18,24 +19,16 @@ const SLIDES = TEXTS.map((text, index) => ({
   sectionLabel: `Verse ${index + 1}`,
 }));
 
-let screen;
-let driver;
 let phones;
 
+const rig = twoMonitorRig();
+
 before(async () => {
-  screen = await startTwoMonitorDisplay();
-  driver = await startDriver(screen.display, {
-    XDG_DATA_HOME: temporaryDataHome(),
-    NO_AT_BRIDGE: '1',
-    ...(await unreachableServiceEnvironment()),
-  });
   phones = await startPhones();
 });
 
 after(async () => {
   await phones?.close();
-  driver?.stop();
-  await screen?.stop();
 });
 
 // What the display page shows once no fade is running: its text, or '' for a blank screen.
@@ -55,9 +48,9 @@ async function expectDisplay(session, handle, expected, what) {
 }
 
 test('the phone steps and blanks the display on the second monitor', async () => {
-  const session = await launchAsOfflineMember(driver.base, binary, '#/presenter');
+  const session = await launchAsOfflineMember(rig.driver.base, binary, '#/presenter');
   try {
-    const windows = x11Windows(screen.display);
+    const { windows } = rig;
     const mainHandle = await session.windowHandle();
     await session.waitUntil(`return !!${pageStore('presenter')}`, 'the presenter store');
     await session.execute(`${pageStore('presenter')}.loadSlides(arguments[0])`, [SLIDES]);

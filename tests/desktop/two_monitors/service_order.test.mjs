@@ -1,12 +1,13 @@
 // A Sunday running order end to end: built through the presenter screen (a passage, a song and a
 // deck), kept in the app's database across a restart, then run on the second monitor with keys
 // only. The display must show every item's slides in order across the item boundaries, both ways.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, resolve } from 'node:path';
-import { invokeCommand, launchAsOfflineMember, pageStore, unreachableServiceEnvironment } from '../kovalin.mjs';
-import { MONITOR_WIDTH, startTwoMonitorDisplay, x11Windows } from './twoMonitors.mjs';
-import { sqlite, startDriver, temporaryDataHome, waitFor } from '../webdriver.mjs';
+import { invokeCommand, launchAsOfflineMember, pageStore } from '../kovalin.mjs';
+import { twoMonitorRig } from './rig.mjs';
+import { MONITOR_WIDTH } from './twoMonitors.mjs';
+import { sqlite, temporaryDataHome, waitFor } from '../webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 const dataHome = temporaryDataHome();
@@ -30,28 +31,11 @@ const expectedSlides = [
   },
 ];
 
-let screen;
-let windows;
-let driver;
-
-before(async () => {
-  screen = await startTwoMonitorDisplay();
-  windows = x11Windows(screen.display);
-  driver = await startDriver(screen.display, {
-    XDG_DATA_HOME: dataHome,
-    NO_AT_BRIDGE: '1',
-    ...(await unreachableServiceEnvironment()),
-  });
-});
-
-after(async () => {
-  driver?.stop();
-  await screen?.stop();
-});
+const rig = twoMonitorRig({ dataHome });
 
 // The app on its presenter screen, as a member who signed in on an earlier run.
 async function openPresenter() {
-  const session = await launchAsOfflineMember(driver.base, binary, '#/presenter');
+  const session = await launchAsOfflineMember(rig.driver.base, binary, '#/presenter');
   await session.waitUntil(`return !!document.querySelector('[role="tab"]') && !!(${pageStore('services')})`, 'the presenter');
   return session;
 }
@@ -126,8 +110,8 @@ test('a service built before a restart runs across its items on the second monit
   const session = await openPresenter();
   try {
     const mainHandle = await session.windowHandle();
-    await waitFor(() => windows.named('Kovalin').length === 1, 'the main X window');
-    const [mainWindow] = windows.named('Kovalin');
+    await waitFor(() => rig.windows.named('Kovalin').length === 1, 'the main X window');
+    const [mainWindow] = rig.windows.named('Kovalin');
     await chooseTab(session, 'Services');
     await clickWhenShown(session, '.service-list__open', 'the kept service');
     await session.waitUntil(`return document.querySelectorAll('[data-testid="service-item"]').length === 3`, 'three items');
@@ -140,9 +124,9 @@ test('a service built before a restart runs across its items on the second monit
     assert.ok(await clickText(session, 'button', 'Open display'), 'the Open display button');
 
     const displayHandle = await session.otherWindowHandle(mainHandle);
-    await waitFor(() => windows.named('Kovalin Presenter').length === 1, 'the display X window');
-    const [displayWindow] = windows.named('Kovalin Presenter');
-    assert.equal(windows.geometry(displayWindow).x, MONITOR_WIDTH, 'the display on the second monitor');
+    await waitFor(() => rig.windows.named('Kovalin Presenter').length === 1, 'the display X window');
+    const [displayWindow] = rig.windows.named('Kovalin Presenter');
+    assert.equal(rig.windows.geometry(displayWindow).x, MONITOR_WIDTH, 'the display on the second monitor');
     await waitForDisplayText(session, displayHandle, expectedSlides[0].shown, 'the passage’s first verse');
 
     const steps = [
@@ -153,7 +137,7 @@ test('a service built before a restart runs across its items on the second monit
         .map(({ shown }, index) => ({ key: 'Prior', index: expectedSlides.length - 2 - index, text: shown })),
     ];
     for (const { key, index, text } of steps) {
-      windows.pressKey(mainWindow, key);
+      rig.windows.pressKey(mainWindow, key);
       await session.switchToWindow(mainHandle);
       await session.waitUntil(`return ${pageStore('presenter')}.session.currentIndex === ${index}`, `slide ${index} after ${key}`);
       await waitForDisplayText(session, displayHandle, text, `“${text}” on the display after ${key}`);

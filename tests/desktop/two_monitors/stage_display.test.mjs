@@ -2,12 +2,13 @@
 // the stage display fills the first (the operator's own), full screen, both at once. Stepping with
 // the operator's keys moves both; the stage shows the live and the next text and the message the
 // operator sends it, and neither window closes the other.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { resolve } from 'node:path';
-import { launchAsOfflineMember, pageStore, unreachableServiceEnvironment } from '../kovalin.mjs';
-import { MONITOR_WIDTH, startTwoMonitorDisplay, x11Windows } from './twoMonitors.mjs';
-import { startDriver, temporaryDataHome, waitFor } from '../webdriver.mjs';
+import { launchAsOfflineMember, pageStore } from '../kovalin.mjs';
+import { twoMonitorRig } from './rig.mjs';
+import { MONITOR_WIDTH } from './twoMonitors.mjs';
+import { waitFor } from '../webdriver.mjs';
 
 const binary = resolve(process.env.KOVALIN_BINARY ?? 'build/src/kovalin');
 
@@ -29,22 +30,7 @@ const ITEMS = [
   { kind: 'text', title: 'Notices', content: { heading: 'Notices', body: 'Choir practice on Thursday' } },
 ];
 
-let screen;
-let driver;
-
-before(async () => {
-  screen = await startTwoMonitorDisplay();
-  driver = await startDriver(screen.display, {
-    XDG_DATA_HOME: temporaryDataHome(),
-    NO_AT_BRIDGE: '1',
-    ...(await unreachableServiceEnvironment()),
-  });
-});
-
-after(async () => {
-  driver?.stop();
-  await screen?.stop();
-});
+const rig = twoMonitorRig();
 
 const clickText = (session, selector, text) =>
   session.execute(
@@ -105,9 +91,9 @@ async function expectStage(session, handle, expected, what) {
 }
 
 test('the stage display on the first monitor follows the keys and the message beside the display', async () => {
-  const session = await launchAsOfflineMember(driver.base, binary, '#/presenter');
+  const session = await launchAsOfflineMember(rig.driver.base, binary, '#/presenter');
   try {
-    const windows = x11Windows(screen.display);
+    const { windows } = rig;
     await session.waitUntil(`return !!document.querySelector('[role="tab"]') && !!(${pageStore('services')})`, 'the presenter');
     const mainHandle = await session.windowHandle();
     await waitFor(() => windows.named('Kovalin').length === 1, 'the main X window');
