@@ -1,4 +1,4 @@
-import { computed, onScopeDispose, ref, shallowRef } from 'vue'
+import { computed, onScopeDispose, ref, shallowRef, toRef } from 'vue'
 import { useKToast } from '@/composables/useKToast'
 import type { BibleBook } from '@/services/bible.service'
 import { useBibleChaptersStore } from '@/stores/bibleChapters.store'
@@ -29,8 +29,7 @@ export function usePresenterScripture() {
   const chapterLoading = ref(false)
   const loadedLabel = ref('')
   const verses = shallowRef<ScriptureSlide[]>([])
-  /** The reading plan whose members follow the live verse of these chapters; null for none. */
-  const sharedPlanId = ref<string | null>(null)
+  const sharedPlanId = toRef(presenter, 'sharedPlanId')
 
   const chapterShown = computed(() => {
     const first = verses.value[0]
@@ -97,7 +96,7 @@ export function usePresenterScripture() {
 
   /** Shares the live verse with a plan's members from now on, also for the chapter on screen. */
   function shareWithPlan(planId: string | null): void {
-    sharedPlanId.value = planId
+    presenter.shareWithPlan(planId)
     if (!chapterShown.value) return
     const { slides, currentIndex } = presenter.session
     presenter.loadSlides(slides, planId, currentIndex, { keepBlanked: true })

@@ -56,6 +56,8 @@ export const usePresenterStore = defineStore('presenter', () => {
     overlayOpen: false,
   })
   const isBlanked = ref(false)
+  /** The reading plan whose members follow the verses presented from now on; null for none. */
+  const sharedPlanId = ref<string | null>(null)
   // The text is gone and the background stays: for a logo or picture behind the words.
   const textHidden = ref(false)
   /** A line for the people on the platform ("Two minutes"); '' when there is none. */
@@ -134,6 +136,10 @@ export const usePresenterStore = defineStore('presenter', () => {
     textHidden.value = textHidden.value && options.keepBlanked === true
     clearOnClose = options.clearOnDisplayClose === true
     publishSlides()
+  }
+
+  function shareWithPlan(planId: string | null): void {
+    sharedPlanId.value = planId
   }
 
   function emptyPresentation(): void {
@@ -360,6 +366,8 @@ export const usePresenterStore = defineStore('presenter', () => {
     hasPrev,
     progress,
     startChoice,
+    sharedPlanId,
+    shareWithPlan,
     loadSlides,
     clearSlides,
     next,

@@ -309,7 +309,7 @@ export const useServicesStore = defineStore('services', () => {
     const startedAt = liveServiceId.value === service.id ? live.value!.startedAt : nowIso()
     presenter.loadSlides(
       expanded.slides,
-      null,
+      presenter.sharedPlanId,
       range.start + Math.min(slideInItem, range.count - 1),
     )
     live.value = liveService(service, expanded, startedAt)
@@ -325,6 +325,16 @@ export const useServicesStore = defineStore('services', () => {
     if (current.value === service) currentSlides.value = expanded
   })
 
+  // A plan chosen to follow along while the service is live follows from the slide showing.
+  watch(
+    () => presenter.sharedPlanId,
+    (planId) => {
+      if (!isLive.value) return
+      const { currentIndex } = presenter.session
+      presenter.loadSlides(live.value!.slides, planId, currentIndex, { keepBlanked: true })
+    },
+  )
+
   /** A change to the live service reaches the presentation, on the slide that was showing. */
   async function refreshLive(service: Service): Promise<void> {
     const showing = presenter.currentSlide?.verseRef
@@ -332,7 +342,7 @@ export const useServicesStore = defineStore('services', () => {
     if (liveServiceId.value !== service.id) return
     const index = expanded.slides.findIndex((slide) => slide.verseRef === showing)
     const start = index === -1 ? presenter.session.currentIndex : index
-    presenter.loadSlides(expanded.slides, null, start, { keepBlanked: true })
+    presenter.loadSlides(expanded.slides, presenter.sharedPlanId, start, { keepBlanked: true })
     live.value = liveService(service, expanded, live.value!.startedAt)
   }
 

@@ -90,7 +90,9 @@ export interface VersePushContext {
 
 /** The verse reference to send to the collaboration hub after a move, or null for none. */
 export function verseToPush({ slide, planId, offline }: VersePushContext): string | null {
-  return slide !== null && planId !== null && planId !== '' && !offline ? slide.verseRef : null
+  // Only a verse is followed: songs and decks of a running order stay on the operator's side.
+  const isVerse = slide?.source === 'scripture'
+  return isVerse && planId !== null && planId !== '' && !offline ? slide.verseRef : null
 }
 
 function isRecord(value: unknown): value is Record<string, unknown> {

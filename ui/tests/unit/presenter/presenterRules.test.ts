@@ -16,7 +16,7 @@ import {
   startPosition,
   verseToPush,
 } from '@/utils/presenterSlides'
-import { verse } from '../../support/presenterSlides'
+import { MEETING_SUMMARY, verse } from '../../support/presenterSlides'
 
 describe('presentation rules', () => {
   it.each([
@@ -66,6 +66,7 @@ describe('presentation rules', () => {
     [verse(1), '', false, null],
     [verse(1), 'plan-1', true, null],
     [null, 'plan-1', false, null],
+    [{ ...MEETING_SUMMARY, verseRef: 'notation-a' }, 'plan-1', false, null],
   ])('hub push of %j in plan %j offline=%s: %j', (slide, planId, offline, expected) => {
     expect(verseToPush({ slide, planId, offline })).toBe(expected)
   })

@@ -1,5 +1,6 @@
 import { createPinia, getActivePinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { nextTick } from 'vue'
 import { usePresenterStore } from '@/stores/presenter.store'
 import { useServicesStore, type NewServiceItem } from '@/stores/services.store'
 import { LOCAL_SERVICES_KEY } from '@/services/serviceOrder.service'
@@ -247,6 +248,20 @@ describe('presenting a service', () => {
     expect(presenter.stageMessage).toHaveLength(120)
     presenter.setStageMessage('   ')
     expect(services.liveStatus.message).toBe('')
+  })
+
+  it('carries the plan chosen to follow along, also when chosen while live', async () => {
+    const services = await threeItemService()
+    const presenter = usePresenterStore()
+    presenter.shareWithPlan('plan-7')
+    await services.goLive(services.current!.items[0]!.id)
+    expect(presenter.session.planId).toBe('plan-7')
+    presenter.next()
+    presenter.shareWithPlan(null)
+    await nextTick()
+    expect(presenter.session.planId).toBeNull()
+    expect(presenter.session.currentIndex).toBe(1)
+    expect(services.isLive).toBe(true)
   })
 
   it('is no longer live once the operator presents something else', async () => {
